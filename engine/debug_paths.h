@@ -1,0 +1,21 @@
+// The diagnostic file installer_debug_paths.txt, written when the forms cannot be found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+struct SearchEnvironment;
+
+inline const char* const DEBUG_PATHS_FILE_NAME = "installer_debug_paths.txt";
+
+// The lines joined with CR LF, no line end after the last, in UTF-8.
+std::string debug_paths_bytes(const std::vector<std::string>& lines);
+
+// Writes the file beside the executable, else in the current folder; write errors are
+// swallowed, only an error while computing the two folders reaches the caller.
+void _write_debug_paths(const std::vector<std::string>& lines, const SearchEnvironment& environment);
+void _write_debug_paths(const std::vector<std::string>& lines);
+
+}  // namespace qor
