@@ -44,10 +44,12 @@ std::optional<std::string> packed_build_value(const SearchEnvironment& environme
     return std::nullopt;
 }
 
-std::vector<fs::path> build_candidates(const SearchEnvironment& environment, const fs::path& exe_dir_first_try,
+// The candidates in search order; `exe_dir` receives the executable's folder on the way.
+// `exe_dir_parent` is empty when it could not be computed.
+std::vector<fs::path> build_candidates(const SearchEnvironment& environment, const fs::path& exe_dir_parent,
                                        fs::path& exe_dir) {
     std::vector<fs::path> candidates;
-    if (!exe_dir_first_try.empty()) candidates.push_back(exe_dir_first_try);
+    if (!exe_dir_parent.empty()) candidates.push_back(exe_dir_parent);
     exe_dir = _exe_dir(environment);
     candidates.push_back(exe_dir);
     append_dist_folders(exe_dir, candidates);

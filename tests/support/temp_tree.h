@@ -1,0 +1,71 @@
+// A temporary folder tree for one test: built with a few calls, removed with the object.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace qor::test {
+
+class TempTree {
+public:
+    TempTree() : root_(make_unique_folder()) {}
+    ~TempTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // The root in resolved form, so that tests can compare it with resolved paths.
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return root_ / relative; }
+
+    std::filesystem::path folder(const std::filesystem::path& relative) const {
+        std::filesystem::create_directories(root_ / relative);
+        return root_ / relative;
+    }
+
+    std::filesystem::path file(const std::filesystem::path& relative, const std::string& bytes = "") const {
+        const std::filesystem::path path = root_ / relative;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write test file " + path.string());
+        return path;
+    }
+
+    // A symbolic link at `relative` whose target is taken as written (relative to the link's
+    // folder, or absolute).
+    std::filesystem::path link(const std::filesystem::path& relative, const std::filesystem::path& target) const {
+        const std::filesystem::path path = root_ / relative;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+        std::filesystem::create_symlink(target, path);
+        return path;
+    }
+
+    // The whole file as bytes; throws when it cannot be read.
+    std::string read(const std::filesystem::path& relative) const {
+        std::ifstream in(root_ / relative, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read test file " + (root_ / relative).string());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    // create_directory is atomic, so parallel test processes never share a folder.
+    static std::filesystem::path make_unique_folder() {
+        const std::filesystem::path base = std::filesystem::canonical(std::filesystem::temp_directory_path());
+        for (unsigned attempt = 0; attempt < 100000; ++attempt) {
+            const std::filesystem::path candidate = base / ("qor_test_" + std::to_string(attempt));
+            if (std::filesystem::create_directory(candidate)) return candidate;
+        }
+        throw std::runtime_error("no free temporary folder name");
+    }
+
+    std::filesystem::path root_;
+};
+
+}  // namespace qor::test
