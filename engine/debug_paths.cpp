@@ -1,9 +1,9 @@
 #include "debug_paths.h"
 
+#include <fstream>
+
 #include "resource_root.h"
 #include "utf8.h"
-
-#include <fstream>
 
 namespace fs = std::filesystem;
 

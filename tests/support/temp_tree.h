@@ -40,7 +40,8 @@ public:
 
     // A symbolic link at `relative` whose target is taken as written (relative to the link's
     // folder, or absolute).
-    std::filesystem::path link(const std::filesystem::path& relative, const std::filesystem::path& target) const {
+    std::filesystem::path link(const std::filesystem::path& relative,
+                               const std::filesystem::path& target) const {
         const std::filesystem::path path = root_ / relative;
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
         std::filesystem::create_symlink(target, path);

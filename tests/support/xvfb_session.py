@@ -3,14 +3,18 @@ title, sends keys with xdotool and stops everything on the way out.
 
     with XvfbSession() as x:
         app = subprocess.Popen([exe], env=x.environment())
-        window = x.wait_for_window("QOR Installer")
-        x.send_keys(window, "Return")
+        window = x.wait_for_window("QOR Installer", process=app)
+        x.press_until_gone(window, "Return")
+
+Every wait is bounded; stop() (or leaving the with block) ends the server and removes its
+private folder.
 """
 
 import os
 import re
 import secrets
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -42,6 +46,13 @@ class XvfbSession:
         return False
 
     def start(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+
+    def _start(self):
         self._folder = tempfile.TemporaryDirectory(prefix="qor_xvfb_")
         self._auth_file = os.path.join(self._folder.name, "Xauthority")
         self._runtime_dir = os.path.join(self._folder.name, "runtime")
@@ -57,15 +68,11 @@ class XvfbSession:
                  "-screen", "0", self.screen],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            write_end = None
-            self.display = ":" + self._read_display_number(read_end)
-        except BaseException:
-            self.stop()
-            raise
         finally:
-            if write_end is not None:
-                os.close(write_end)
+            os.close(write_end)
+        try:
+            self.display = ":" + self._read_display_number(read_end)
+        finally:
             os.close(read_end)
         self._xauth("add", self.display, ".", cookie)
 
@@ -120,6 +127,25 @@ class XvfbSession:
         self._xdotool("windowfocus", "--sync", window)
         self._xdotool("key", "--clearmodifiers", *keys)
 
+    def press_until_gone(self, window, *keys, timeout=None, retry_after=2.0):
+        """Sends the keys until the window is no longer shown, in case one press arrives before
+        the window takes keys. Bounded by `timeout`."""
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
+        while self._is_mapped(window):
+            if time.monotonic() > deadline:
+                raise XvfbError(f"window {window} still shown after the time limit")
+            try:
+                self.send_keys(window, *keys)
+            except subprocess.CalledProcessError:
+                if not self._is_mapped(window):
+                    return
+                raise
+            remaining = max(0.0, deadline - time.monotonic())
+            try:
+                self.wait_for_window_gone(window, timeout=min(retry_after, remaining))
+            except XvfbError:
+                pass
+
     def type_text(self, window, text):
         self._xdotool("windowfocus", "--sync", window)
         self._xdotool("type", "--delay", "1", text)
@@ -165,3 +191,11 @@ def stop_process(process, grace=5.0):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait(timeout=grace)
+
+
+def interrupt_on_termination():
+    """Turns SIGTERM (a test runner's time-out) into KeyboardInterrupt, which unittest does not
+    swallow, so that with blocks and finally clauses still stop Xvfb and the programs under test."""
+    def interrupt(_signum, _frame):
+        raise KeyboardInterrupt
+    signal.signal(signal.SIGTERM, interrupt)

@@ -1,13 +1,14 @@
 // The diagnostic file: its exact bytes and the folder it lands in.
 #include "debug_paths.h"
-#include "resource_root.h"
-#include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "resource_root.h"
+#include "temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,14 @@ const BytesCase bytes_cases[] = {
     {"OneLine", {"UI NOT FOUND"}, "UI NOT FOUND"},
     {"ThreeLines", {"a", "b", "c"}, "a\r\nb\r\nc"},
     {"EmptyLinesKept", {"", "x", ""}, "\r\nx\r\n"},
-    {"Utf8Kept", {"C:\\Users\\J\xC3\xBCrgen", "\xE2\x82\xAC \xF0\x9F\x93\x81"},
+    {"Utf8Kept",
+     {"C:\\Users\\J\xC3\xBCrgen", "\xE2\x82\xAC \xF0\x9F\x93\x81"},
      "C:\\Users\\J\xC3\xBCrgen\r\n\xE2\x82\xAC \xF0\x9F\x93\x81"},
-    {"InvalidBytesDropped", {"a\xFF" "b", "\xED\xA0\x80z"}, "ab\r\nz"},
+    {"InvalidBytesDropped",
+     {"a\xFF"
+      "b",
+      "\xED\xA0\x80z"},
+     "ab\r\nz"},
     {"LineFeedInsideLine", {"dir\nname", "end"}, "dir\r\nname\r\nend"},
 };
 

@@ -1,9 +1,10 @@
 #include "filesystem_ops.h"
-#include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -14,7 +15,7 @@ using qor::test::TempTree;
 struct ExistsCase {
     const char* name;
     void (*build)(const TempTree&);
-    const char* probe;
+    std::string probe;
     bool exists;
 };
 
@@ -40,7 +41,11 @@ const ExistsCase exists_cases[] = {
     {"PartIsFile", [](const TempTree& t) { t.file("f"); }, "f/ui/progress.ui", false},
     {"BrokenLink", [](const TempTree& t) { t.link("l", "missing"); }, "l", false},
     {"LoopingLink", [](const TempTree& t) { t.link("l", "l"); }, "l", false},
-    {"NameTooLong", [](const TempTree&) {}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", false},
+    {"NameTooLong", [](const TempTree&) {},
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+     "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, EntryExists, testing::ValuesIn(exists_cases),

@@ -1,13 +1,14 @@
 // The resource-root search over temporary trees laid out as root/app/bin/qor_installer.
-#include "debug_paths.h"
 #include "resource_root.h"
-#include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "debug_paths.h"
+#include "temp_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,9 @@ const FoundCase found_cases[] = {
          forms(t, "app");
          forms(t, "app/bin");
      },
-     {}, {}, "app"},
+     {},
+     {},
+     "app"},
     {"ExecutableFolder", [](const TempTree& t) { forms(t, "app/bin"); }, {}, {}, "app/bin"},
     {"SuffixInCapitals", [](const TempTree& t) { forms(t, "app/bin/OUT.DIST"); }, {}, {}, "app/bin/OUT.DIST"},
     {"SuffixAloneAsName", [](const TempTree& t) { forms(t, "app/bin/.dist"); }, {}, {}, "app/bin/.dist"},
@@ -113,33 +116,44 @@ const FoundCase found_cases[] = {
          t.file("app/bin/x.dist");
          forms(t, "app/bin/dist");
      },
-     {}, {}, "app/bin"},
+     {},
+     {},
+     "app/bin"},
     {"ParentDistFolder", [](const TempTree& t) { forms(t, "app/side.dist"); }, {}, {}, "app/side.dist"},
     {"ExecutableDistBeforeParentDist",
      [](const TempTree& t) {
          forms(t, "app/side.dist");
          forms(t, "app/bin/own.dist");
      },
-     {}, {}, "app/bin/own.dist"},
+     {},
+     {},
+     "app/bin/own.dist"},
     {"MainFormAsFolder",
      [](const TempTree& t) {
          t.folder("app/bin/ui/qor_installer.ui");
          t.file("app/bin/ui/progress.ui");
      },
-     {}, {}, "app/bin"},
+     {},
+     {},
+     "app/bin"},
     {"LinkedDistFolderReturnedResolved",
      [](const TempTree& t) {
          forms(t, "elsewhere");
          t.link("app/bin/link.dist", "../../elsewhere");
      },
-     {}, {}, "elsewhere"},
+     {},
+     {},
+     "elsewhere"},
     {"ExecutableReachedThroughLink",
      [](const TempTree& t) {
          forms(t, "app");
          t.folder("app/bin");
          t.link("shortcut", "app/bin");
      },
-     {}, {}, "app", "shortcut/qor_installer"},
+     {},
+     {},
+     "app",
+     "shortcut/qor_installer"},
     {"SecondVariableWhenFirstEmpty", [](const TempTree& t) { forms(t, "pack"); }, "", "pack", "pack"},
     {"FirstVariableWins",
      [](const TempTree& t) {
@@ -152,15 +166,23 @@ const FoundCase found_cases[] = {
          forms(t, "pack");
          forms(t, "app/side.dist");
      },
-     {}, "pack", "app/side.dist"},
-    {"PackedDistFolder", [](const TempTree& t) { forms(t, "pack/inner.dist"); }, {}, "pack", "pack/inner.dist"},
+     {},
+     "pack",
+     "app/side.dist"},
+    {"PackedDistFolder",
+     [](const TempTree& t) { forms(t, "pack/inner.dist"); },
+     {},
+     "pack",
+     "pack/inner.dist"},
     {"LoopingLinkEndsOnlyItsListing",
      [](const TempTree& t) {
          t.folder("app/bin");
          t.link("app/bin/loop.dist", "loop.dist");
          forms(t, "pack");
      },
-     "pack", {}, "pack"},
+     "pack",
+     {},
+     "pack"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ResourceRootFound, testing::ValuesIn(found_cases),
@@ -168,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ResourceRootFound, testing::ValuesIn(found_cases
 
 // Several, so that a sorted listing would most likely pick another one.
 TEST_F(ResourceRootSearch, FirstOfSeveralDistFoldersInListingOrder) {
-    for (const char* name : {"a.dist", "b.dist", "c.dist", "d.dist"}) forms(tree, std::string("app/bin/") + name);
+    for (const char* name : {"a.dist", "b.dist", "c.dist", "d.dist"})
+        forms(tree, std::string("app/bin/") + name);
     fs::path first_listed;
     for (const fs::directory_entry& entry : fs::directory_iterator(tree / "app/bin")) {
         first_listed = entry.path();
@@ -209,7 +232,8 @@ TEST_F(ResourceRootSearch, MissingPackedFolderListedAbsent) {
     tree.folder("app/bin");
     onefile_temp = "missing";
     EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
-    EXPECT_EQ(diagnostic_lines(), concat({check_lines("app"), check_lines("app/bin"), check_lines("missing")}));
+    EXPECT_EQ(diagnostic_lines(),
+              concat({check_lines("app"), check_lines("app/bin"), check_lines("missing")}));
 }
 
 TEST_F(ResourceRootSearch, FolderReachedTwiceTestedOnceAtFirstPlace) {
