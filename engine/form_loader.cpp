@@ -15,9 +15,7 @@ namespace {
 const char* const FORM_ROOT_ELEMENT = "ui";
 const char* const FORM_VERSION = "4.0";
 
-[[noreturn]] void fail(const QString& text) {
-    throw FormLoadError(text.toStdString());
-}
+[[noreturn]] void fail(const QString& text) { throw FormLoadError(text.toStdString()); }
 
 // Answers the form's top-level widget with the window itself; every other object is
 // created as usual. QUiLoader only warns about a class it cannot create and goes on
@@ -33,7 +31,8 @@ public:
         }
         QWidget* widget = QUiLoader::createWidget(className, parent, name);
         if (widget == nullptr) {
-            keep_fault(QStringLiteral("the widget class %1 (object %2) cannot be created").arg(className, name));
+            keep_fault(
+                QStringLiteral("the widget class %1 (object %2) cannot be created").arg(className, name));
         }
         return widget;
     }
@@ -90,7 +89,8 @@ QString form_document_fault(const QByteArray& content) {
         root_seen = true;
         const QXmlStreamAttributes attributes = reader.attributes();
         if (reader.name() != QLatin1String(FORM_ROOT_ELEMENT)) {
-            fault = QStringLiteral("the root element is <%1>, not <%2>").arg(reader.name(), FORM_ROOT_ELEMENT);
+            fault =
+                QStringLiteral("the root element is <%1>, not <%2>").arg(reader.name(), FORM_ROOT_ELEMENT);
         } else if (!attributes.hasAttribute(QStringLiteral("version"))) {
             fault = QStringLiteral("the <ui> element has no version, %1 is expected").arg(FORM_VERSION);
         } else if (attributes.value(QStringLiteral("version")) != QLatin1String(FORM_VERSION)) {
@@ -98,7 +98,8 @@ QString form_document_fault(const QByteArray& content) {
                         .arg(attributes.value(QStringLiteral("version")), FORM_VERSION);
         }
     }
-    if (fault.isEmpty() && reader.hasError()) fault = QStringLiteral("not well-formed XML: ") + xml_fault(reader);
+    if (fault.isEmpty() && reader.hasError())
+        fault = QStringLiteral("not well-formed XML: ") + xml_fault(reader);
     return fault;
 }
 

@@ -1,11 +1,11 @@
 #include "progress_dialog.h"
 
-#include "form_loader.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+
+#include "form_loader.h"
 
 namespace qor {
 
@@ -29,9 +29,7 @@ void ProgressDialog::set_value(int v) {
     if (progress != nullptr) progress->setValue(v);
 }
 
-void ProgressDialog::closeEvent(QCloseEvent* event) {
-    event->ignore();
-}
+void ProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void ProgressDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

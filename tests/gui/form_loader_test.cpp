@@ -1,6 +1,5 @@
 // Loading a Designer form into an existing dialog.
 #include "form_loader.h"
-#include "form_files.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -9,8 +8,9 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QtTest>
-
 #include <memory>
+
+#include "form_files.h"
 
 using qor::test::designer_form;
 
@@ -41,7 +41,8 @@ const char* const CONNECTIONS =
     " </connections>\n";
 
 QString full_form() {
-    QString form = designer_form(QString::fromLatin1(TOP_PROPERTIES) + QString::fromLatin1(LABEL_AND_BUTTONS));
+    QString form =
+        designer_form(QString::fromLatin1(TOP_PROPERTIES) + QString::fromLatin1(LABEL_AND_BUTTONS));
     return form.replace(QStringLiteral(" <resources/>\n"), QString::fromLatin1(CONNECTIONS));
 }
 
@@ -96,8 +97,9 @@ void FormLoaderTest::applies_only_the_size_to_a_parented_window() {
 
 void FormLoaderTest::accepts_a_base_class_as_top_level() {
     qor::test::FormFolder folder;
-    const QString path = folder.write(QStringLiteral("form.ui"),
-                                      designer_form(QString::fromLatin1(LABEL_AND_BUTTONS), QStringLiteral("QWidget")));
+    const QString path =
+        folder.write(QStringLiteral("form.ui"),
+                     designer_form(QString::fromLatin1(LABEL_AND_BUTTONS), QStringLiteral("QWidget")));
     QDialog window;
     qor::load_form_into(&window, path);
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("btn_exit_3")) != nullptr);
@@ -129,10 +131,11 @@ void FormLoaderTest::resolves_pictures_against_the_form_folder() {
     picture.fill(Qt::red);
     QDir().mkpath(folder.path(QStringLiteral("icons")));
     QVERIFY(picture.save(folder.path(QStringLiteral("icons/hello.png"))));
-    const QString path = folder.write(
-        QStringLiteral("ui/form.ui"),
-        designer_form(QStringLiteral("  <widget class=\"QLabel\" name=\"label_hello\"><property name=\"pixmap\">"
-                                     "<pixmap>../icons/hello.png</pixmap></property></widget>")));
+    const QString path =
+        folder.write(QStringLiteral("ui/form.ui"),
+                     designer_form(QStringLiteral(
+                         "  <widget class=\"QLabel\" name=\"label_hello\"><property name=\"pixmap\">"
+                         "<pixmap>../icons/hello.png</pixmap></property></widget>")));
     QDialog window;
     qor::load_form_into(&window, path);
     auto* label = window.findChild<QLabel*>(QStringLiteral("label_hello"));
@@ -162,7 +165,8 @@ void FormLoaderTest::refuses_a_form_that_cannot_be_read_or_built_data() {
     unclosed.replace("</widget>\n <resources/>", "\n <resources/>");
 
     QTest::newRow("missing file") << QString() << QByteArray() << "Cannot open the form";
-    QTest::newRow("folder in place of the file") << QStringLiteral("folder.ui/") << QByteArray() << "Cannot open the form";
+    QTest::newRow("folder in place of the file")
+        << QStringLiteral("folder.ui/") << QByteArray() << "Cannot open the form";
     QTest::newRow("empty file") << "form.ui" << QByteArray() << "not well-formed XML";
     QTest::newRow("unclosed element") << "form.ui" << unclosed << "not well-formed XML";
     QTest::newRow("junk after the root") << "form.ui" << trailing << "not well-formed XML";

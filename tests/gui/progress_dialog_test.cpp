@@ -1,6 +1,4 @@
 // The progress dialog: its form, its updates and its refusal to be closed.
-#include "form_files.h"
-#include "form_loader.h"
 #include "progress_dialog.h"
 
 #include <QCloseEvent>
@@ -9,8 +7,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
 #include <memory>
+
+#include "form_files.h"
+#include "form_loader.h"
 
 using qor::ProgressDialog;
 using qor::test::designer_form;
@@ -19,10 +19,12 @@ namespace {
 
 const QString SHIPPED_FORM = QStringLiteral(QOR_SOURCE_DIR "/ui/progress.ui");
 
-const char* const LABEL = "<widget class=\"QLabel\" name=\"label_info\"><property name=\"text\">"
-                          "<string>From the form</string></property></widget>";
-const char* const BAR = "<widget class=\"QProgressBar\" name=\"progressBar_QORInstaller\">"
-                        "<property name=\"value\"><number>7</number></property></widget>";
+const char* const LABEL =
+    "<widget class=\"QLabel\" name=\"label_info\"><property name=\"text\">"
+    "<string>From the form</string></property></widget>";
+const char* const BAR =
+    "<widget class=\"QProgressBar\" name=\"progressBar_QORInstaller\">"
+    "<property name=\"value\"><number>7</number></property></widget>";
 
 QString form_with(const QString& widgets, const QString& top_properties = {}) {
     return designer_form(top_properties + QStringLiteral("<layout class=\"QVBoxLayout\" name=\"layout\">") +
@@ -136,11 +138,12 @@ void ProgressDialogTest::is_application_modal_whatever_the_form_says_data() {
 
 void ProgressDialogTest::is_application_modal_whatever_the_form_says() {
     QFETCH(QString, modality);
-    const QString property =
-        modality.isEmpty() ? QString()
-                           : QStringLiteral("<property name=\"windowModality\"><enum>%1</enum></property>"
-                                            "<property name=\"modal\"><bool>false</bool></property>")
-                                 .arg(modality);
+    const QString property = modality.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(
+                                       "<property name=\"windowModality\"><enum>%1</enum></property>"
+                                       "<property name=\"modal\"><bool>false</bool></property>")
+                                       .arg(modality);
     QWidget parent;
     auto* dialog = new ProgressDialog(write_form(form_with(item(LABEL), property)), &parent);
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
@@ -185,8 +188,9 @@ void ProgressDialogTest::ignores_escape_with_any_modifiers() {
 }
 
 void ProgressDialogTest::passes_return_to_the_default_button() {
-    const char* button = "<widget class=\"QPushButton\" name=\"btn_default\"><property name=\"default\">"
-                         "<bool>true</bool></property></widget>";
+    const char* button =
+        "<widget class=\"QPushButton\" name=\"btn_default\"><property name=\"default\">"
+        "<bool>true</bool></property></widget>";
     ProgressDialog dialog(write_form(form_with(item(LABEL) + item(button))));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -224,7 +228,8 @@ void ProgressDialogTest::shows_as_its_own_window_under_a_hidden_parent() {
 void ProgressDialogTest::passes_the_form_error_on() {
     const QString missing = folder_->path(QStringLiteral("absent.ui"));
     QVERIFY_EXCEPTION_THROWN(ProgressDialog dialog(missing), qor::FormLoadError);
-    const QString broken = write_form(designer_form(QString::fromLatin1(LABEL), QStringLiteral("QMainWindow")));
+    const QString broken =
+        write_form(designer_form(QString::fromLatin1(LABEL), QStringLiteral("QMainWindow")));
     QVERIFY_EXCEPTION_THROWN(ProgressDialog dialog(broken), qor::FormLoadError);
 }
 
