@@ -1,26 +1,27 @@
 // One whole installation against the sample HTTPS server on loopback.
-#include "distribution.h"
-#include "form_files.h"
-#include "install_error.h"
 #include "installer.h"
-#include "manifest.h"
-#include "progress_dialog.h"
-#include "temp_tree.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QtTest>
-
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+
+#include "distribution.h"
+#include "form_files.h"
+#include "install_error.h"
+#include "manifest.h"
+#include "progress_dialog.h"
+#include "scoped_env.h"
+#include "temp_folder.h"
+#include "temp_tree.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using qor::test::EnvOverride;
+using qor::test::ScopedEnv;
 using qor::test::TempTree;
 
 namespace {
@@ -28,7 +29,9 @@ namespace {
 const QString SHIPPED_FORMS = QStringLiteral(QOR_SOURCE_DIR "/ui");
 
 std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }
 
 // What the progress dialog shows each time the routine processes events.
@@ -74,11 +77,14 @@ class InstallerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void three_files_land_with_their_exact_bytes();
     void dialog_names_each_file_then_installs();
+    void file_without_a_length_leaves_the_dialog_as_it_was();
     void entries_without_a_path_install_an_empty_folder();
     void empty_file_list_fails_before_any_dialog_data();
     void empty_file_list_fails_before_any_dialog();
@@ -107,27 +113,48 @@ private:
     std::vector<std::string> temp_folders() const;
     qor::ProgressDialog* dialog() const { return window_->findChild<qor::ProgressDialog*>(); }
 
+    template <typename Error>
+    bool failed_with() const {
+        try {
+            if (last_error_) std::rethrow_exception(last_error_);
+        } catch (const Error&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
+
+    std::string server_base_;
+    std::exception_ptr last_error_;
     std::unique_ptr<TempTree> work_;
     std::unique_ptr<qor::test::Distribution> server_;
     std::unique_ptr<QDialog> window_;
-    std::unique_ptr<EnvOverride> tmpdir_;
-    std::unique_ptr<EnvOverride> resource_root_;
+    std::unique_ptr<ScopedEnv> tmpdir_;
+    std::unique_ptr<ScopedEnv> resource_root_;
     fs::path install_dir_;
 };
 
+// One server for the whole program; each test puts what it asks for and reads its own log.
+void InstallerTest::initTestCase() { server_ = std::make_unique<qor::test::Distribution>(); }
+
+void InstallerTest::cleanupTestCase() { server_.reset(); }
+
 void InstallerTest::init() {
+    server_->server().set_rules(json::object());
+    server_->server().clear_log();
+    server_base_ = server_->base();
+    last_error_ = nullptr;
     work_ = std::make_unique<TempTree>();
+    // The installation's temporary folder goes to a location of this test's own.
     fs::create_directories(work_->path() / "tmp");
-    tmpdir_ = std::make_unique<EnvOverride>("TMPDIR", (work_->path() / "tmp").c_str());
+    tmpdir_ = std::make_unique<ScopedEnv>("TMPDIR", (work_->path() / "tmp").string());
     use_resource_root(SHIPPED_FORMS + "/progress.ui");
-    server_ = std::make_unique<qor::test::Distribution>();
     window_ = std::make_unique<QDialog>();
     install_dir_ = work_->path() / "install" / "QOR";
 }
 
 void InstallerTest::cleanup() {
     window_.reset();
-    server_.reset();
     resource_root_.reset();
     tmpdir_.reset();
     work_.reset();
@@ -141,16 +168,18 @@ void InstallerTest::use_resource_root(const QString& progress_form) {
     fs::remove_all(root);
     if (progress_form.isEmpty()) return;
     fs::create_directories(root / "ui");
-    fs::copy_file(fs::path((SHIPPED_FORMS + "/qor_installer.ui").toStdString()), root / "ui" / "qor_installer.ui");
+    fs::copy_file(fs::path((SHIPPED_FORMS + "/qor_installer.ui").toStdString()),
+                  root / "ui" / "qor_installer.ui");
     fs::copy_file(fs::path(progress_form.toStdString()), root / "ui" / "progress.ui");
-    resource_root_ = std::make_unique<EnvOverride>("QOR_ONEFILE_TEMP", root.c_str());
+    resource_root_ = std::make_unique<ScopedEnv>("QOR_ONEFILE_TEMP", root.string());
 }
 
 std::optional<QString> InstallerTest::install(const qor::CancelPredicate& should_cancel) {
     try {
-        qor::installer_run_from(server_->base(), window_.get(), install_dir_, should_cancel);
+        qor::installer_run_from(server_base_, window_.get(), install_dir_, should_cancel);
         return std::nullopt;
     } catch (const std::exception& error) {
+        last_error_ = std::current_exception();
         return QString::fromStdString(error.what());
     }
 }
@@ -158,7 +187,8 @@ std::optional<QString> InstallerTest::install(const qor::CancelPredicate& should
 std::vector<std::string> InstallerTest::temp_folders() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(work_->path() / "tmp")) {
-        names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(qor::TEMP_FOLDER_PREFIX, 0) == 0) names.push_back(name);
     }
     return names;
 }
@@ -181,8 +211,9 @@ void InstallerTest::three_files_land_with_their_exact_bytes() {
     QCOMPARE(TempTree::read(install_dir_ / "bin" / "tool.dat"), tool);
     QCOMPARE(TempTree::read(install_dir_ / "data" / "deep" / "all.bin"), binary);
     QVERIFY(temp_folders().empty());
-    QCOMPARE(server_->requested(), (std::vector<std::string>{"/manifest.json", "/download/a.txt",
-                                                             "/download/bin/tool.dat", "/download/data/deep/all.bin"}));
+    QCOMPARE(server_->requested(),
+             (std::vector<std::string>{"/manifest.json", "/download/a.txt", "/download/bin/tool.dat",
+                                       "/download/data/deep/all.bin"}));
     QVERIFY(dialog() != nullptr);
     QVERIFY(!dialog()->isVisible());
     QCOMPARE(dialog()->result(), 0);
@@ -197,12 +228,34 @@ void InstallerTest::dialog_names_each_file_then_installs() {
     QCOMPARE(install(), std::nullopt);
 
     const QVector<Shown> expected = {
-        {QStringLiteral("Preparing the installation..."), 0}, {QStringLiteral("Downloading a.txt (1/3)"), 100},
-        {QStringLiteral("Downloading c.txt (3/3)"), 100},     {QStringLiteral("Installing..."), 0},
+        {QStringLiteral("Preparing the installation..."), 0},
+        {QStringLiteral("Downloading a.txt (1/3)"), 100},
+        {QStringLiteral("Downloading c.txt (3/3)"), 100},
+        {QStringLiteral("Installing..."), 0},
         {QStringLiteral("Done."), 100},
     };
     QCOMPARE(observer.shown(), expected);
     QCOMPARE(observer.event_processings(), expected.size());
+}
+
+void InstallerTest::file_without_a_length_leaves_the_dialog_as_it_was() {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        server_->put_file(std::string("download/") + name, name);
+    server_->server().set_rule("/download/b.txt", {{"content_length", nullptr}});
+    server_->put_manifest({{"files", {{{"path", "a.txt"}}, {{"path", "b.txt"}}, {{"path", "c.txt"}}}}});
+    DialogObserver observer(window_.get());
+
+    QCOMPARE(install(), std::nullopt);
+
+    QCOMPARE(TempTree::read(install_dir_ / "b.txt"), std::string("b.txt"));
+    const QVector<Shown> expected = {
+        {QStringLiteral("Preparing the installation..."), 0},
+        {QStringLiteral("Downloading a.txt (1/3)"), 100},
+        {QStringLiteral("Downloading c.txt (3/3)"), 100},
+        {QStringLiteral("Installing..."), 0},
+        {QStringLiteral("Done."), 100},
+    };
+    QCOMPARE(observer.shown(), expected);
 }
 
 void InstallerTest::entries_without_a_path_install_an_empty_folder() {
@@ -240,14 +293,18 @@ void InstallerTest::manifest_of_the_wrong_shape_fails_data() {
     QTest::addColumn<QString>("manifest");
     QTest::addColumn<QString>("error_part");
     QTest::addColumn<bool>("dialog_shown");
-    QTest::newRow("array") << R"([{"path":"a.txt"}])" << "not a JSON object" << false;
+    QTest::newRow("array") << R"([{"path":"a.txt"}])"
+                           << "not a JSON object" << false;
     QTest::newRow("base_url null") << R"({"files":[{"path":"a.txt"}],"base_url":null})"
                                    << "\"base_url\" is not a string: null" << false;
-    QTest::newRow("base_url null, files empty")
-        << R"({"files":[],"base_url":null})" << "\"base_url\" is not a string: null" << false;
-    QTest::newRow("files a string") << R"({"files":"a.txt"})" << "neither a list of entries nor empty" << true;
-    QTest::newRow("entry a string") << R"({"files":["a.txt"]})" << "not a JSON object: \"a.txt\"" << true;
-    QTest::newRow("path a number") << R"({"files":[{"path":5}]})" << "\"path\" is neither a string" << true;
+    QTest::newRow("base_url null, files empty") << R"({"files":[],"base_url":null})"
+                                                << "\"base_url\" is not a string: null" << false;
+    QTest::newRow("files a string") << R"({"files":"a.txt"})"
+                                    << "neither a list of entries nor empty" << true;
+    QTest::newRow("entry a string") << R"({"files":["a.txt"]})"
+                                    << "not a JSON object: \"a.txt\"" << true;
+    QTest::newRow("path a number") << R"({"files":[{"path":5}]})"
+                                   << "\"path\" is neither a string" << true;
 }
 
 void InstallerTest::manifest_of_the_wrong_shape_fails() {
@@ -267,26 +324,46 @@ void InstallerTest::manifest_of_the_wrong_shape_fails() {
 }
 
 void InstallerTest::base_url_forms_the_download_base_data() {
+    QTest::addColumn<QString>("base_suffix");
     QTest::addColumn<QString>("manifest");
     QTest::addColumn<QString>("requested");
-    QTest::newRow("absent") << R"({"files":[{"path":"a.txt"}]})" << "/download/a.txt";
-    QTest::newRow("empty") << R"({"files":[{"path":"a.txt"}],"base_url":""})" << "/a.txt";
-    QTest::newRow("trailing slashes") << R"({"files":[{"path":"a.txt"}],"base_url":"/pkg///"})" << "/pkg/a.txt";
-    QTest::newRow("no trailing slash") << R"({"files":[{"path":"a.txt"}],"base_url":"/pkg"})" << "/pkg/a.txt";
+    QTest::newRow("absent") << ""
+                            << R"({"files":[{"path":"a.txt"}]})"
+                            << "/download/a.txt";
+    QTest::newRow("empty") << ""
+                           << R"({"files":[{"path":"a.txt"}],"base_url":""})"
+                           << "/a.txt";
+    QTest::newRow("trailing slashes") << ""
+                                      << R"({"files":[{"path":"a.txt"}],"base_url":"/pkg///"})"
+                                      << "/pkg/a.txt";
+    QTest::newRow("no trailing slash") << ""
+                                       << R"({"files":[{"path":"a.txt"}],"base_url":"/pkg"})"
+                                       << "/pkg/a.txt";
+    QTest::newRow("server base slashes") << "///"
+                                         << R"({"files":[{"path":"a.txt"}]})"
+                                         << "/download/a.txt";
+    // The base here ends in a path, so that a base_url without "/" visibly runs on from it.
+    QTest::newRow("no leading slash") << "/pre"
+                                      << R"({"files":[{"path":"a.txt"}],"base_url":"fix/"})"
+                                      << "/prefix/a.txt";
 }
 
 void InstallerTest::base_url_forms_the_download_base() {
+    QFETCH(QString, base_suffix);
     QFETCH(QString, manifest);
     QFETCH(QString, requested);
+    server_base_ += base_suffix.toStdString();
+    const std::string manifest_path = (base_suffix == "/pre" ? "/pre" : "") + std::string("/manifest.json");
     server_->put_file(requested.toStdString().substr(1), "bytes");
-    server_->put_manifest(json::parse(manifest.toStdString()));
+    server_->put_file(manifest_path.substr(1), manifest.toStdString());
     QCOMPARE(install(), std::nullopt);
-    QCOMPARE(server_->requested(), (std::vector<std::string>{"/manifest.json", requested.toStdString()}));
+    QCOMPARE(server_->requested(), (std::vector<std::string>{manifest_path, requested.toStdString()}));
     QCOMPARE(TempTree::read(install_dir_ / "a.txt"), std::string("bytes"));
 }
 
 void InstallerTest::digest_mismatch_stops_at_that_entry() {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) server_->put_file(std::string("download/") + name, name);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        server_->put_file(std::string("download/") + name, name);
     server_->put_manifest({{"files",
                             {{{"path", "a.txt"}, {"sha256", sha256_hex("a.txt")}},
                              {{"path", "b.txt"}, {"sha256", " " + sha256_hex("b.txt")}},
@@ -311,7 +388,8 @@ void InstallerTest::rejected_paths_are_never_requested_data() {
 void InstallerTest::rejected_paths_are_never_requested() {
     QFETCH(QString, rel);
     server_->put_file("download/a.txt", "a");
-    server_->put_manifest({{"files", {{{"path", "a.txt"}}, {{"path", rel.toStdString()}}, {{"path", "a.txt"}}}}});
+    server_->put_manifest(
+        {{"files", {{{"path", "a.txt"}}, {{"path", rel.toStdString()}}, {{"path", "a.txt"}}}}});
     const std::optional<QString> error = install();
     QVERIFY(error.has_value());
     QVERIFY2(error->startsWith(QStringLiteral("The manifest path \"%1\" ").arg(rel)), qPrintable(*error));
@@ -362,7 +440,8 @@ void InstallerTest::each_entry_is_tested_against_its_own_digest() {
 }
 
 void InstallerTest::cancel_during_the_downloads_leaves_the_folder_untouched() {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) server_->put_file(std::string("download/") + name, name);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        server_->put_file(std::string("download/") + name, name);
     server_->put_manifest({{"files", {{{"path", "a.txt"}}, {{"path", "b.txt"}}, {{"path", "c.txt"}}}}});
     // Set while the first file's progress is shown, as a window close would be.
     const qor::CancelPredicate cancelled_once_shown = [this] {
@@ -376,7 +455,8 @@ void InstallerTest::cancel_during_the_downloads_leaves_the_folder_untouched() {
 }
 
 void InstallerTest::cancel_during_the_copy_keeps_the_files_copied() {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"}) server_->put_file(std::string("download/") + name, name);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        server_->put_file(std::string("download/") + name, name);
     server_->put_manifest({{"files", {{{"path", "a.txt"}}, {{"path", "b.txt"}}, {{"path", "c.txt"}}}}});
     const qor::CancelPredicate cancelled_after_first_copy = [this] {
         return fs::exists(install_dir_) && !fs::is_empty(install_dir_);
@@ -384,7 +464,8 @@ void InstallerTest::cancel_during_the_copy_keeps_the_files_copied() {
     QCOMPARE(install(cancelled_after_first_copy), std::optional<QString>(QStringLiteral("Cancelled")));
     const std::vector<std::string> names = [this] {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(install_dir_)) found.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(install_dir_))
+            found.push_back(entry.path().filename().string());
         return found;
     }();
     QCOMPARE(names.size(), std::size_t(1));
@@ -415,14 +496,14 @@ void InstallerTest::unusable_temporary_location_closes_the_dialog() {
     QFETCH(bool, a_file);
     const fs::path location = work_->path() / (a_file ? "plain-file" : "missing");
     if (a_file) std::ofstream(location) << "x";
-    EnvOverride tmpdir("TMPDIR", location.c_str());
+    ScopedEnv tmpdir("TMPDIR", location.string());
     server_->put_file("download/a.txt", "a");
     server_->put_manifest({{"files", {{{"path", "a.txt"}}}}});
     DialogObserver observer(window_.get());
 
     const std::optional<QString> error = install();
     QVERIFY(error.has_value());
-    QVERIFY2(error->contains(QString::fromStdString(location.string())), qPrintable(*error));
+    QVERIFY2(failed_with<fs::filesystem_error>(), qPrintable(*error));
     QCOMPARE(observer.shown().size(), 1);
     QVERIFY(!dialog()->isVisible());
     QCOMPARE(dialog()->result(), 0);

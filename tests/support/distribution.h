@@ -2,16 +2,15 @@
 // files put in its served folder, and the paths it was asked for.
 #pragma once
 
-#include "sample_server.h"
-
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "sample_server.h"
 
 namespace qor::test {
 

@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "scoped_env.h"
 #include "temp_tree.h"
 
 namespace fs = std::filesystem;
-using qor::test::EnvOverride;
+using qor::test::ScopedEnv;
 using qor::test::TempTree;
 
 namespace {
 
 TEST(MakeTempFolder, MakesAPrivateNewFolderInTheTemporaryLocation) {
     TempTree location;
-    EnvOverride tmpdir("TMPDIR", location.path().c_str());
+    ScopedEnv tmpdir("TMPDIR", location.path().string());
     const fs::path first = qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX);
     const fs::path second = qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX);
 
@@ -36,7 +37,7 @@ TEST(MakeTempFolder, UnusableTemporaryLocationRaises) {
     const std::string file = location.write("plain-file", "x").string();
     const std::string missing = (location.path() / "missing").string();
     for (const std::string& tmpdir : {file, missing}) {
-        EnvOverride override("TMPDIR", tmpdir.c_str());
+        ScopedEnv override("TMPDIR", tmpdir);
         EXPECT_THROW(qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX), fs::filesystem_error) << tmpdir;
     }
     EXPECT_FALSE(fs::exists(missing));
