@@ -1,13 +1,23 @@
 // A temporary folder tree for one test: built with a few calls, removed with the object.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace qor::test {
+
+// The whole file as bytes; throws when it cannot be read.
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read test file " + path.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class TempTree {
 public:
@@ -21,6 +31,7 @@ public:
 
     // The root in resolved form, so that tests can compare it with resolved paths.
     const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& path() const { return root_; }
     std::filesystem::path operator/(const std::filesystem::path& relative) const { return root_ / relative; }
 
     std::filesystem::path folder(const std::filesystem::path& relative) const {
@@ -48,11 +59,20 @@ public:
         return path;
     }
 
-    // The whole file as bytes; throws when it cannot be read.
-    std::string read(const std::filesystem::path& relative) const {
-        std::ifstream in(root_ / relative, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read test file " + (root_ / relative).string());
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::path write(const std::filesystem::path& relative, const std::string& bytes) const {
+        return file(relative, bytes);
+    }
+
+    std::string read(const std::filesystem::path& relative) const { return read_file(root_ / relative); }
+
+    // Every file below the root, relative, parts joined by "/", sorted.
+    std::vector<std::string> files() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
+            if (entry.is_regular_file()) found.push_back(entry.path().lexically_relative(root_).generic_string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
     }
 
 private:
