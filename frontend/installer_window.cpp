@@ -1,7 +1,9 @@
 #include "installer_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include "filesystem_ops.h"
 #include "form_loader.h"
+#include "installer.h"
 #include "message_box.h"
 #include "platform/home_folder.h"
 #include "platform/platform.h"
@@ -29,6 +32,10 @@ const char* const TERMS_REFUSAL_TEXT = "You must accept the terms to continue.";
 const char* const CHOOSER_CAPTION = "Select folder";
 const std::vector<std::string> DEFAULT_FOLDER_BELOW_HOME = {"Desktop", "QOR (Quorvane Tesk)"};
 const char* const TERMS_CANDIDATES[] = {"conditions.txt", "license.txt", "terms.txt"};
+const char* const NO_FOLDER_TEXT = "Please select folder.";
+const char* const SUCCESS_TEXT = "Installed successfully.";
+const char* const FAILURE_PREFIX = "Install failed:\n";
+const char* const CANCELLED_PREFIX = "cancelled";
 
 QString to_qstring(const fs::path& path) { return QString::fromStdString(platform::path_to_utf8(path)); }
 
@@ -43,6 +50,25 @@ void show_picture(const FormWidget<QLabel>& label, const fs::path& picture) {
     }
 }
 
+// Leaves the installing state on every way out, once any message box is dismissed.
+class InstallingScope {
+public:
+    explicit InstallingScope(InstallerWindow& window) : window_(window) {
+        window_._installing = true;
+        window_._cancelled = false;
+        window_._lock_install_ui(true);
+    }
+    ~InstallingScope() {
+        window_._installing = false;
+        window_._lock_install_ui(false);
+    }
+    InstallingScope(const InstallingScope&) = delete;
+    InstallingScope& operator=(const InstallingScope&) = delete;
+
+private:
+    InstallerWindow& window_;
+};
+
 }  // namespace
 
 QString ask_existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) {
@@ -50,7 +76,7 @@ QString ask_existing_directory(QWidget* parent, const QString& caption, const QS
 }
 
 InstallerWindow::InstallerWindow(const fs::path& ui_path, const fs::path& project_root, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), run_installation(installer_run) {
     load_form_into(this, to_qstring(ui_path));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     this->project_root = project_root;
@@ -161,8 +187,42 @@ void InstallerWindow::on_browse() {
 
 bool InstallerWindow::_should_cancel() const { return _cancelled; }
 
+void InstallerWindow::_lock_install_ui(bool locked) {
+    for (const auto* button : {&btn_next_2, &btn_back_2, &btn_change, &btn_next_0, &btn_next_1, &btn_back_1}) {
+        if (*button) (*button)->setEnabled(!locked);
+    }
+}
+
 void InstallerWindow::on_install_clicked() {
-    // The installation is handed to the engine here; not wired up yet.
+    const QString folder = line_install ? line_install->text().trimmed() : QString();
+    if (folder.isEmpty()) {
+        message_box_no_close(this, BOX_TITLE, NO_FOLDER_TEXT, QMessageBox::Warning);
+        return;
+    }
+    const InstallingScope installing(*this);
+    try {
+        run_installation(this, platform::path_from_utf8(folder.toStdString()), [this] { return _should_cancel(); });
+        go_page(3);
+        message_box_no_close(this, BOX_TITLE, SUCCESS_TEXT, QMessageBox::Information);
+    } catch (const std::exception& error) {
+        const QString text = QString::fromUtf8(error.what());
+        if (text.toLower().startsWith(QLatin1String(CANCELLED_PREFIX))) {
+            QApplication::quit();
+            return;
+        }
+        message_box_no_close(this, BOX_TITLE, FAILURE_PREFIX + text, QMessageBox::Critical);
+    }
+}
+
+// Closing during an installation is the user's way to cancel it; no confirmation is asked.
+void InstallerWindow::closeEvent(QCloseEvent* event) {
+    if (_installing) {
+        _cancelled = true;
+        event->accept();
+        QApplication::quit();
+        return;
+    }
+    event->accept();
 }
 
 }  // namespace qor

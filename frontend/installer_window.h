@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "form_widget.h"
+#include "transfer.h"
 
 class QAbstractButton;
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -20,6 +22,10 @@ namespace qor {
 // Asks the user for a folder; answers it, or an empty text when the user cancels.
 using FolderChooser =
     std::function<QString(QWidget* parent, const QString& caption, const QString& start_dir)>;
+
+// Runs one installation; installer_run unless a test puts its own server in.
+using Installation = std::function<void(QWidget* parent_window, const std::filesystem::path& install_dir,
+                                        const CancelPredicate& should_cancel)>;
 
 // QFileDialog::getExistingDirectory with its default options.
 QString ask_existing_directory(QWidget* parent, const QString& caption, const QString& start_dir);
@@ -42,6 +48,7 @@ public:
     void on_next_conditions();
     void on_browse();
     bool _should_cancel() const;
+    void _lock_install_ui(bool locked);
     void on_install_clicked();
 
     std::filesystem::path project_root;
@@ -64,6 +71,11 @@ public:
 
     // The folder chooser behind on_browse; tests answer it themselves.
     FolderChooser choose_folder = ask_existing_directory;
+    // The installation behind on_install_clicked.
+    Installation run_installation;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void find_widgets();

@@ -140,7 +140,7 @@ void InstallerTest::initTestCase() { server_ = std::make_unique<qor::test::Distr
 void InstallerTest::cleanupTestCase() { server_.reset(); }
 
 void InstallerTest::init() {
-    server_->server().set_rules(json::object());
+    server_->server().clear_rules();
     server_->server().clear_log();
     server_base_ = server_->base();
     last_error_ = nullptr;

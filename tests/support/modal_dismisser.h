@@ -29,6 +29,7 @@ struct SeenModal {
 class ModalDismisser {
 public:
     using Answer = std::function<void(QWidget* modal)>;
+    using Filter = std::function<bool(QWidget* modal)>;
 
     static void accept(QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -43,8 +44,12 @@ public:
     }
 
     static void press_escape(QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }
+    static bool any_modal(QWidget*) { return true; }
+    // Leaves other modal windows, such as a progress dialog, to the code that shows them.
+    static bool message_boxes_only(QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; }
 
-    explicit ModalDismisser(Answer answer = accept) : answer_(std::move(answer)) {
+    explicit ModalDismisser(Answer answer = accept, Filter filter = any_modal)
+        : answer_(std::move(answer)), filter_(std::move(filter)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start(5);
     }
@@ -57,7 +62,7 @@ private:
 
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) return;
+        if (modal == nullptr || !filter_(modal)) return;
         if (modal != current_) {
             current_ = modal;
             waited_ = 0;
@@ -89,6 +94,7 @@ private:
     }
 
     Answer answer_;
+    Filter filter_;
     QTimer timer_;
     QPointer<QWidget> current_;
     int waited_ = 0;
