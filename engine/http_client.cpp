@@ -15,6 +15,7 @@
 #include "ca_bundle.h"
 #include "content_length.h"
 #include "platform/platform.h"
+#include "platform/system_proxy.h"
 #include "url_escape.h"
 
 namespace qor {
@@ -171,6 +172,7 @@ private:
     static int on_connected(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
 
     void configure_request();
+    void use_system_proxy();
     void configure_tls(X509_STORE* ca_store);
     void configure_callbacks();
     void take_header_line(std::string_view line);
@@ -249,10 +251,18 @@ void HttpTransfer::configure_request() {
     set_option(easy, CURLOPT_NOSIGNAL, 1L);
     set_option(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     set_option(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (!environment_names_proxy()) {
-        const std::optional<std::string> proxy = platform::system_proxy_for(url_);
-        if (proxy) set_option(easy, CURLOPT_PROXY, proxy->c_str());
+    if (!environment_names_proxy()) use_system_proxy();
+}
+
+void HttpTransfer::use_system_proxy() {
+    const std::optional<platform::ProxySettings> proxy = platform::system_proxy();
+    if (!proxy) return;
+    if (proxy->bypass_names_without_dot) {
+        const UrlHandle handle = parsed_url(url_);
+        if (url_part(handle.get(), CURLUPART_HOST).find('.') == std::string::npos) return;
     }
+    set_option(easy_.get(), CURLOPT_PROXY, proxy->proxy.c_str());
+    set_option(easy_.get(), CURLOPT_NOPROXY, proxy->no_proxy.c_str());
 }
 
 void HttpTransfer::configure_tls(X509_STORE* ca_store) {

@@ -81,7 +81,9 @@ private:
         const std::filesystem::path base = std::filesystem::canonical(std::filesystem::temp_directory_path());
         for (unsigned attempt = 0; attempt < 100000; ++attempt) {
             const std::filesystem::path candidate = base / ("qor_test_" + std::to_string(attempt));
-            if (std::filesystem::create_directory(candidate)) return candidate;
+            // Another test may be creating or removing the same name right now: try the next.
+            std::error_code taken;
+            if (std::filesystem::create_directory(candidate, taken)) return candidate;
         }
         throw std::runtime_error("no free temporary folder name");
     }
