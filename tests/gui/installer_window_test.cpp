@@ -220,7 +220,17 @@ void InstallerWindowTest::without_folder_field_browse_starts_at_home() {
     };
     window->on_browse();
     QCOMPARE(start_dir, QString(TEST_HOME));
-    window->on_install_clicked();  // no folder field: nothing to start yet
+
+    // Without the field the folder reads as empty: the install button only warns.
+    bool installation_started = false;
+    window->run_installation = [&](QWidget*, const std::filesystem::path&, const qor::CancelPredicate&) {
+        installation_started = true;
+    };
+    ModalDismisser dismisser;
+    window->on_install_clicked();
+    QCOMPARE(dismisser.seen().size(), std::size_t(1));
+    QCOMPARE(dismisser.seen().front().text, QStringLiteral("Please select folder."));
+    QVERIFY(!installation_started);
 }
 
 void InstallerWindowTest::wrong_kind_of_object_data() {
