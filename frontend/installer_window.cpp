@@ -27,14 +27,12 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
-const char* const BOX_TITLE = "QOR Installer";
 const char* const TERMS_REFUSAL_TEXT = "You must accept the terms to continue.";
 const char* const CHOOSER_CAPTION = "Select folder";
 const std::vector<std::string> DEFAULT_FOLDER_BELOW_HOME = {"Desktop", "QOR (Quorvane Tesk)"};
 const char* const TERMS_CANDIDATES[] = {"conditions.txt", "license.txt", "terms.txt"};
 const char* const NO_FOLDER_TEXT = "Please select folder.";
 const char* const SUCCESS_TEXT = "Installed successfully.";
-const char* const FAILURE_PREFIX = "Install failed:\n";
 const char* const CANCELLED_PREFIX = "cancelled";
 
 QString to_qstring(const fs::path& path) { return QString::fromStdString(platform::path_to_utf8(path)); }
@@ -210,7 +208,7 @@ void InstallerWindow::on_install_clicked() {
             QApplication::quit();
             return;
         }
-        message_box_no_close(this, BOX_TITLE, FAILURE_PREFIX + text, QMessageBox::Critical);
+        message_box_no_close(this, BOX_TITLE, INSTALL_FAILED_PREFIX + text, QMessageBox::Critical);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "filesystem_ops.h"
 #include "installer.h"
 #include "installer_window.h"
+#include "message_box.h"
 #include "platform/platform.h"
 #include "resource_root.h"
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
-const char* const BOX_TITLE = "QOR Installer";
 const char* const NO_COMPONENT_TEXT = "Error! No component was found for the operation. Please try again later.";
-
-const char* const FAILURE_PREFIX = "Install failed:\n";
 
 // A failed form check, or a failed unattended installation, is an error for whoever
 // started the program: a script or a deployment tool reads the status.
@@ -41,7 +39,7 @@ int run_unattended(QApplication& app, InstallerWindow& window, const std::string
         window.show();
         return app.exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, BOX_TITLE, FAILURE_PREFIX + QString::fromUtf8(error.what()));
+        QMessageBox::critical(nullptr, BOX_TITLE, INSTALL_FAILED_PREFIX + QString::fromUtf8(error.what()));
         return UNATTENDED_FAILURE_STATUS;
     }
 }

@@ -96,6 +96,8 @@ private:
     void fake_installation(std::function<void()> body);
     std::vector<std::string> temp_folders() const;
     WindowAtBox window_at_box() const;
+    // Accepts each message box after noting what the window looked like behind it.
+    ModalDismisser recording_window_at_boxes(std::vector<WindowAtBox>& at_box) const;
 
     std::unique_ptr<qor::test::Distribution> server_;
     std::unique_ptr<qor::test::TempTree> work_;
@@ -154,15 +156,19 @@ WindowAtBox InstallActionTest::window_at_box() const {
     return {window_->stacked->currentIndex(), lockable_buttons_enabled(*window_), window_->_installing};
 }
 
-void InstallActionTest::success_turns_to_the_finished_page_before_its_box() {
-    serve_two_files();
-    std::vector<WindowAtBox> at_box;
-    ModalDismisser dismisser(
-        [&](QWidget* box) {
+ModalDismisser InstallActionTest::recording_window_at_boxes(std::vector<WindowAtBox>& at_box) const {
+    return ModalDismisser(
+        [this, &at_box](QWidget* box) {
             at_box.push_back(window_at_box());
             ModalDismisser::accept(box);
         },
         ModalDismisser::message_boxes_only);
+}
+
+void InstallActionTest::success_turns_to_the_finished_page_before_its_box() {
+    serve_two_files();
+    std::vector<WindowAtBox> at_box;
+    const ModalDismisser dismisser = recording_window_at_boxes(at_box);
 
     QVERIFY(!click_asks_to_quit(window_->btn_next_2.get()));
 
@@ -186,12 +192,7 @@ void InstallActionTest::success_turns_to_the_finished_page_before_its_box() {
 void InstallActionTest::failure_stays_on_the_folder_page_and_unlocks_after_its_box() {
     server_->server().set_rule("/manifest.json", {{"status", 503}});
     std::vector<WindowAtBox> at_box;
-    ModalDismisser dismisser(
-        [&](QWidget* box) {
-            at_box.push_back(window_at_box());
-            ModalDismisser::accept(box);
-        },
-        ModalDismisser::message_boxes_only);
+    const ModalDismisser dismisser = recording_window_at_boxes(at_box);
 
     QVERIFY(!click_asks_to_quit(window_->btn_next_2.get()));
 
