@@ -54,7 +54,7 @@ std::vector<fs::path> build_candidates(const SearchEnvironment& environment, con
     exe_dir = _exe_dir(environment);
     candidates.push_back(exe_dir);
     append_dist_folders(exe_dir, candidates);
-    const fs::path parent = exe_dir.parent_path();
+    const fs::path parent = platform::parent_folder(exe_dir);
     candidates.push_back(parent);
     append_dist_folders(parent, candidates);
     if (const auto packed = packed_build_value(environment)) {
@@ -67,7 +67,7 @@ std::vector<fs::path> build_candidates(const SearchEnvironment& environment, con
 
 fs::path parent_of_exe_dir(const SearchEnvironment& environment) {
     try {
-        return platform::resolve(environment.executable).parent_path().parent_path();
+        return platform::parent_folder(platform::parent_folder(platform::resolve(environment.executable)));
     } catch (...) {
         return {};
     }
@@ -99,10 +99,10 @@ SearchEnvironment process_search_environment() {
 
 fs::path _exe_dir(const SearchEnvironment& environment) {
     try {
-        return platform::resolve(environment.executable).parent_path();
+        return platform::parent_folder(platform::resolve(environment.executable));
     } catch (...) {
         // A second try on the folder itself, which names the same place.
-        return platform::resolve(environment.executable.parent_path());
+        return platform::resolve(platform::parent_folder(environment.executable));
     }
 }
 

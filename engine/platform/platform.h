@@ -32,5 +32,8 @@ std::string path_text(const std::filesystem::path& path);
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// The folder that holds the path, by path arithmetic alone; a root (on Windows a drive's or a
+// share's) is its own parent.
+std::filesystem::path parent_folder(const std::filesystem::path& path);
 
 }  // namespace qor::platform

@@ -45,5 +45,8 @@ std::string path_to_utf8(const fs::path& path) {
     return path.string();
 }
 
+fs::path parent_folder(const fs::path& path) {
+    return path.has_relative_path() ? path.parent_path() : path;
+}
 
 }  // namespace qor::platform

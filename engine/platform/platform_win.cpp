@@ -190,4 +190,7 @@ fs::path path_from_utf8(const std::string& text) { return fs::path(wide_from_utf
 
 std::string path_to_utf8(const fs::path& path) { return utf8_from_wide(path.native()); }
 
+// fs::path::parent_path takes "\\server\share" for a name below "\\server".
+fs::path parent_folder(const fs::path& path) { return fs::path(windows_parent_folder(path.native())); }
+
 }  // namespace qor::platform

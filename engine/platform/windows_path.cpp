@@ -1,5 +1,7 @@
 #include "platform/windows_path.h"
 
+#include <algorithm>
+
 namespace qor::platform {
 namespace {
 
@@ -86,6 +88,18 @@ std::wstring windows_path_form(std::wstring_view path) {
                                               out.find(L'\\', 2) != std::wstring::npos && out.back() != L'\\';
     if (share_root_without_backslash) out += L'\\';
     return out;
+}
+
+std::wstring windows_parent_folder(std::wstring_view path) {
+    std::wstring form = windows_path_form(path);
+    const std::size_t root = windows_root_length(form);
+    const std::size_t separator = form.rfind(L'\\');
+    if (separator == std::wstring::npos || separator < root) {
+        form.resize(std::min(root, form.size()));
+    } else {
+        form.resize(separator);
+    }
+    return form;
 }
 
 }  // namespace qor::platform

@@ -23,4 +23,8 @@ std::size_t windows_root_length(std::wstring_view path);
 // that open a share stay), no trailing separator except on a root. A share's root keeps its backslash.
 std::wstring windows_path_form(std::wstring_view path);
 
+// The folder that holds the path, by its text alone, in Windows form. A root is its own parent: a
+// drive's ("C:\") and a share's ("\\server\share\"), which the server's name alone is not.
+std::wstring windows_parent_folder(std::wstring_view path);
+
 }  // namespace qor::platform

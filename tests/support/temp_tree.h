@@ -1,11 +1,16 @@
 // A temporary folder tree for one test: built with a few calls, removed with the object.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -50,13 +55,28 @@ public:
     }
 
     // A symbolic link at `relative` whose target is taken as written (relative to the link's
-    // folder, or absolute).
-    std::filesystem::path link(const std::filesystem::path& relative,
-                               const std::filesystem::path& target) const {
+    // folder, or absolute). False, with nothing made, where this system cannot make links (wine;
+    // Windows without developer mode or the right to), so that the test can skip: see NO_LINKS.
+    [[nodiscard]] bool link(const std::filesystem::path& relative,
+                            const std::filesystem::path& target) const {
         const std::filesystem::path path = root_ / relative;
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-        std::filesystem::create_symlink(target, path);
-        return path;
+        return make_symbolic_link(target, path);
+    }
+
+    // Why a test that needs a link was skipped.
+    static constexpr const char* NO_LINKS = "this system cannot make symbolic links";
+
+    // A path at `relative` that resolving refuses rather than finds absent: a link to itself; on
+    // Windows, which takes a looping link for an absent one, a name ending in a character it forbids.
+    // Nothing where the link cannot be made.
+    std::optional<std::string> unresolvable(const std::string& relative) const {
+#ifdef _WIN32
+        return relative + "<";
+#else
+        if (!link(relative, std::filesystem::path(relative).filename())) return std::nullopt;
+        return relative;
+#endif
     }
 
     std::filesystem::path write(const std::filesystem::path& relative, const std::string& bytes) const {
@@ -76,9 +96,52 @@ public:
     }
 
 private:
+#ifdef _WIN32
+    // The standard library makes no links on Windows; the system call may, where the user is allowed to.
+    static bool make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& path) {
+        const std::filesystem::path windows_target = std::filesystem::path(target).make_preferred();
+        const bool to_folder = std::filesystem::is_directory(
+            windows_target.is_absolute() ? windows_target : path.parent_path() / windows_target);
+        // Developer mode lets an ordinary user make links.
+        const DWORD flags =
+            (to_folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+        if (!::CreateSymbolicLinkW(path.c_str(), windows_target.c_str(), flags)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_INVALID_PARAMETER ||
+                error == ERROR_NOT_SUPPORTED)
+                return false;
+            throw std::filesystem::filesystem_error(
+                "cannot create symlink", target, path,
+                std::error_code(static_cast<int>(error), std::system_category()));
+        }
+        // Wine answers success and makes nothing.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    }
+
+    // Short 8.3 names expanded, so that the root compares equal to resolved paths.
+    static std::filesystem::path long_form(const std::filesystem::path& path) {
+        std::wstring buffer(32768, L'\0');
+        const DWORD length =
+            ::GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 || length >= buffer.size())
+            throw std::runtime_error("cannot expand " + path.string());
+        buffer.resize(length);
+        return std::filesystem::path(buffer);
+    }
+#else
+    static bool make_symbolic_link(const std::filesystem::path& target, const std::filesystem::path& path) {
+        std::filesystem::create_symlink(target, path);
+        return true;
+    }
+
+    static std::filesystem::path long_form(const std::filesystem::path& path) { return path; }
+#endif
+
     // create_directory is atomic, so parallel test processes never share a folder.
     static std::filesystem::path make_unique_folder() {
-        const std::filesystem::path base = std::filesystem::canonical(std::filesystem::temp_directory_path());
+        const std::filesystem::path base =
+            long_form(std::filesystem::canonical(std::filesystem::temp_directory_path()));
         for (unsigned attempt = 0; attempt < 100000; ++attempt) {
             const std::filesystem::path candidate = base / ("qor_test_" + std::to_string(attempt));
             // Another test may be creating or removing the same name right now: try the next.

@@ -64,6 +64,12 @@ inline std::string file_bytes(const std::wstring& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Wine's ntdll exports its version; Windows' does not.
+inline bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 inline std::wstring variable(const wchar_t* name) {
     std::wstring buffer(32768, L'\0');
     buffer.resize(GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size())));

@@ -124,8 +124,9 @@ TEST_F(DebugPathsWrite, CurrentFolderErrorReachesCallerBeforeWriting) {
 }
 
 TEST_F(DebugPathsWrite, ExecutableFolderErrorReachesCaller) {
-    tree.link("loop", "loop");
-    executable = "loop/qor_installer";
+    const auto loop = tree.unresolvable("loop");
+    if (!loop) GTEST_SKIP() << TempTree::NO_LINKS;
+    executable = *loop + "/qor_installer";
     tree.folder("cwd");
     EXPECT_THROW(qor::_write_debug_paths(lines, environment()), fs::filesystem_error);
     EXPECT_FALSE(file_in("cwd"));

@@ -24,6 +24,7 @@ class EntryExists : public testing::TestWithParam<ExistsCase> {};
 TEST_P(EntryExists, AnswersWithoutRaisingForAbsence) {
     TempTree tree;
     GetParam().build(tree);
+    if (IsSkipped()) return;
     EXPECT_EQ(qor::entry_exists(tree / GetParam().probe), GetParam().exists);
 }
 
@@ -33,14 +34,22 @@ const ExistsCase exists_cases[] = {
     {"LinkToFile",
      [](const TempTree& t) {
          t.file("f");
-         t.link("l", "f");
+         if (!t.link("l", "f")) GTEST_SKIP() << TempTree::NO_LINKS;
      },
      "l", true},
     {"Missing", [](const TempTree&) {}, "nothing", false},
     {"MissingParent", [](const TempTree&) {}, "no/such/file", false},
     {"PartIsFile", [](const TempTree& t) { t.file("f"); }, "f/ui/progress.ui", false},
-    {"BrokenLink", [](const TempTree& t) { t.link("l", "missing"); }, "l", false},
-    {"LoopingLink", [](const TempTree& t) { t.link("l", "l"); }, "l", false},
+    {"BrokenLink",
+     [](const TempTree& t) {
+         if (!t.link("l", "missing")) GTEST_SKIP() << TempTree::NO_LINKS;
+     },
+     "l", false},
+    {"LoopingLink",
+     [](const TempTree& t) {
+         if (!t.link("l", "l")) GTEST_SKIP() << TempTree::NO_LINKS;
+     },
+     "l", false},
     {"NameTooLong", [](const TempTree&) {},
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
@@ -68,7 +77,7 @@ TEST(EnsureDir, FileInTheWayRaises) {
 TEST(EnsureDir, LinkToFolderAccepted) {
     TempTree tree;
     tree.folder("real");
-    tree.link("link", "real");
+    if (!tree.link("link", "real")) GTEST_SKIP() << TempTree::NO_LINKS;
     EXPECT_NO_THROW(qor::ensure_dir(tree / "link"));
 }
 

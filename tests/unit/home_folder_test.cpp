@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "scoped_env.h"
+
 namespace {
 
 using qor::platform::EnvironmentLookup;
@@ -93,7 +95,23 @@ const HomeCase posix_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, PosixHomeFolder, testing::ValuesIn(posix_cases),
                          [](const testing::TestParamInfo<HomeCase>& info) { return info.param.name; });
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(HomeFolder, ReadsTheProcessEnvironment) {
+    using qor::test::ScopedEnv;
+    ScopedEnv profile("USERPROFILE", "C:/Users/J\xC3\xBCrgen/");
+    ScopedEnv drive("HOMEDRIVE", "D:");
+    ScopedEnv path("HOMEPATH", "\\Home\\t");
+    EXPECT_EQ(qor::platform::home_folder(DEFAULT_FOLDER),
+              "C:\\Users\\J\xC3\xBCrgen\\Desktop\\QOR (Quorvane Tesk)");
+    {
+        ScopedEnv no_profile("USERPROFILE", std::nullopt);
+        EXPECT_EQ(qor::platform::home_folder(), "D:\\Home\\t");
+        ScopedEnv no_path("HOMEPATH", std::nullopt);
+        EXPECT_EQ(qor::platform::home_folder(DEFAULT_FOLDER), std::nullopt);
+    }
+    EXPECT_EQ(qor::platform::home_folder(), "C:\\Users\\J\xC3\xBCrgen");
+}
+#else
 TEST(HomeFolder, ReadsTheProcessEnvironment) {
     const char* saved = std::getenv("HOME");
     const std::string saved_value = saved ? saved : "";

@@ -40,7 +40,10 @@ protected:
                                       [this] { return tree.folder("cwd"); }};
     }
 
-    std::string path(const std::string& relative) const { return (tree / relative).string(); }
+    // In the platform's own notation, as the diagnostic lines write it.
+    std::string path(const std::string& relative) const {
+        return (tree / relative).make_preferred().u8string();
+    }
 
     // The three lines that the search writes for one tested folder.
     std::vector<std::string> check_lines(const std::string& folder, bool main_form = false,
@@ -94,6 +97,7 @@ class ResourceRootFound : public ResourceRootSearch, public testing::WithParamIn
 TEST_P(ResourceRootFound, ReturnsFirstFolderHoldingBothForms) {
     const FoundCase& c = GetParam();
     c.build(tree);
+    if (IsSkipped()) return;
     onefile_temp = c.onefile_temp;
     onefile_dir = c.onefile_dir;
     EXPECT_EQ(qor::app_root(environment(c.executable)), tree / c.expected);
@@ -139,7 +143,7 @@ const FoundCase found_cases[] = {
     {"LinkedDistFolderReturnedResolved",
      [](const TempTree& t) {
          forms(t, "elsewhere");
-         t.link("app/bin/link.dist", "../../elsewhere");
+         if (!t.link("app/bin/link.dist", "../../elsewhere")) GTEST_SKIP() << TempTree::NO_LINKS;
      },
      {},
      {},
@@ -148,7 +152,7 @@ const FoundCase found_cases[] = {
      [](const TempTree& t) {
          forms(t, "app");
          t.folder("app/bin");
-         t.link("shortcut", "app/bin");
+         if (!t.link("shortcut", "app/bin")) GTEST_SKIP() << TempTree::NO_LINKS;
      },
      {},
      {},
@@ -177,7 +181,7 @@ const FoundCase found_cases[] = {
     {"LoopingLinkEndsOnlyItsListing",
      [](const TempTree& t) {
          t.folder("app/bin");
-         t.link("app/bin/loop.dist", "loop.dist");
+         if (!t.link("app/bin/loop.dist", "loop.dist")) GTEST_SKIP() << TempTree::NO_LINKS;
          forms(t, "pack");
      },
      "pack",
@@ -238,7 +242,7 @@ TEST_F(ResourceRootSearch, MissingPackedFolderListedAbsent) {
 
 TEST_F(ResourceRootSearch, FolderReachedTwiceTestedOnceAtFirstPlace) {
     tree.folder("pack");
-    tree.link("app/bin/link.dist", "../../pack");
+    if (!tree.link("app/bin/link.dist", "../../pack")) GTEST_SKIP() << TempTree::NO_LINKS;
     onefile_dir = "pack";
     EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
     EXPECT_EQ(diagnostic_lines(), concat({check_lines("app"), check_lines("app/bin"), check_lines("pack")}));
@@ -247,9 +251,10 @@ TEST_F(ResourceRootSearch, FolderReachedTwiceTestedOnceAtFirstPlace) {
 // When the executable's own path cannot be resolved, the folder is found by its second try
 // and the parent, left out at the head, comes after the executable folder's sub-folders.
 TEST_F(ResourceRootSearch, UnresolvableExecutableMovesParentBehindDistFolders) {
-    tree.link(EXECUTABLE, "qor_installer");
+    const auto executable = tree.unresolvable(EXECUTABLE);
+    if (!executable) GTEST_SKIP() << TempTree::NO_LINKS;
     tree.folder("app/bin/own.dist");
-    EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
+    EXPECT_EQ(qor::app_root(environment(*executable)), tree / "app/bin");
     EXPECT_EQ(diagnostic_lines(),
               concat({check_lines("app/bin"), check_lines("app/bin/own.dist"), check_lines("app")}));
 }
@@ -258,21 +263,23 @@ TEST_F(ResourceRootSearch, UnresolvableExecutableMovesParentBehindDistFolders) {
 
 TEST_F(ResourceRootSearch, UnresolvablePackedFolderEndsSearch) {
     forms(tree, "app");
-    tree.link("loop", "loop");
-    onefile_temp = "loop/inner";
+    const auto loop = tree.unresolvable("loop");
+    if (!loop) GTEST_SKIP() << TempTree::NO_LINKS;
+    onefile_temp = *loop + "/inner";
     EXPECT_THROW(qor::app_root(environment()), fs::filesystem_error);
     EXPECT_FALSE(diagnostic_file_in("app/bin"));
 }
 
 TEST_F(ResourceRootSearch, UnresolvableExecutableFolderEndsSearch) {
-    tree.link("loop", "loop");
-    EXPECT_THROW(qor::_exe_dir(environment("loop/qor_installer")), fs::filesystem_error);
-    EXPECT_THROW(qor::app_root(environment("loop/qor_installer")), fs::filesystem_error);
+    const auto loop = tree.unresolvable("loop");
+    if (!loop) GTEST_SKIP() << TempTree::NO_LINKS;
+    EXPECT_THROW(qor::_exe_dir(environment(*loop + "/qor_installer")), fs::filesystem_error);
+    EXPECT_THROW(qor::app_root(environment(*loop + "/qor_installer")), fs::filesystem_error);
 }
 
 TEST_F(ResourceRootSearch, ExecutableFolderIsResolved) {
     tree.folder("app/bin");
-    tree.link("shortcut", "app/bin");
+    if (!tree.link("shortcut", "app/bin")) GTEST_SKIP() << TempTree::NO_LINKS;
     EXPECT_EQ(qor::_exe_dir(environment("shortcut/qor_installer")), tree / "app/bin");
 }
 

@@ -154,4 +154,36 @@ TEST_F(DriveRoot, TestsTheRootAndItsDistFolderOnce) {
                                 candidate_lines(root + L"Empty.dist", false, false)}));
 }
 
+// No share can be made here; one that is not there lists nothing and holds no form, which is enough to
+// show which folders the search takes for a share's root and its parent.
+struct ShareCase {
+    const char* name;
+    std::wstring executable_folder;
+    std::vector<std::wstring> tested;  // in order
+};
+
+class ShareSearch : public SearchTree, public testing::WithParamInterface<ShareCase> {};
+
+TEST_P(ShareSearch, ShareRootIsItsOwnParent) {
+    const ShareCase& c = GetParam();
+    const auto environment = environment_for(c.executable_folder + L"\\" + EXECUTABLE_NAME, base);
+    EXPECT_EQ(qor::_exe_dir(environment).native(), c.tested.back());
+    EXPECT_EQ(qor::app_root(environment).native(), c.tested.back());
+    std::vector<std::vector<std::string>> lines;
+    for (const std::wstring& folder : c.tested) lines.push_back(candidate_lines(folder, false, false));
+    // The share cannot take the diagnostic file: it goes to the current folder.
+    EXPECT_EQ(file_bytes(base + L"\\installer_debug_paths.txt"), joined_with_crlf(lines));
+}
+
+const std::wstring NO_SHARE = L"\\\\qor-no-such-server\\share";
+
+const ShareCase share_cases[] = {
+    {"ExecutableInTheShareRoot", NO_SHARE, {NO_SHARE + L"\\"}},
+    {"ExecutableBelowTheShareRoot", NO_SHARE + L"\\bin", {NO_SHARE + L"\\", NO_SHARE + L"\\bin"}},
+    {"ExecutableTwoBelow", NO_SHARE + L"\\app\\bin", {NO_SHARE + L"\\app", NO_SHARE + L"\\app\\bin"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShareSearch, testing::ValuesIn(share_cases),
+                         [](const testing::TestParamInfo<ShareCase>& info) { return info.param.name; });
+
 }  // namespace

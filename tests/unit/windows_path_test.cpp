@@ -5,6 +5,7 @@
 namespace {
 
 using qor::platform::strip_verbatim_prefix;
+using qor::platform::windows_parent_folder;
 using qor::platform::windows_path_form;
 using qor::platform::windows_root_length;
 using qor::platform::with_verbatim_prefix;
@@ -76,6 +77,32 @@ const RootCase root_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowsRootLength, testing::ValuesIn(root_cases),
                          [](const testing::TestParamInfo<RootCase>& info) { return info.param.name; });
+
+class WindowsParentFolder : public testing::TestWithParam<FormCase> {};
+
+TEST_P(WindowsParentFolder, StopsAtTheDriveOrShareRoot) {
+    EXPECT_EQ(windows_parent_folder(GetParam().path), GetParam().form);
+}
+
+const FormCase parent_cases[] = {
+    {"Folder", L"C:\\Program Files\\QOR\\bin", L"C:\\Program Files\\QOR"},
+    {"TrailingSeparatorIgnored", L"C:\\Program Files\\QOR\\", L"C:\\Program Files"},
+    {"BelowDriveRoot", L"C:\\QOR", L"C:\\"},
+    {"DriveRootIsItsOwn", L"C:\\", L"C:\\"},
+    {"DriveRootWithSlash", L"c:/", L"c:\\"},
+    {"BelowShareRoot", L"\\\\server\\share\\QOR", L"\\\\server\\share\\"},
+    {"ShareRootIsItsOwn", L"\\\\server\\share\\", L"\\\\server\\share\\"},
+    {"ShareRootWithoutBackslash", L"\\\\server\\share", L"\\\\server\\share\\"},
+    {"ShareWithSlashes", L"//server/share/QOR/bin", L"\\\\server\\share\\QOR"},
+    {"VerbatimShareRoot", L"\\\\?\\UNC\\server\\share", L"\\\\server\\share\\"},
+    {"VerbatimDrive", L"\\\\?\\C:\\QOR\\bin", L"C:\\QOR"},
+    {"RootedWithoutDrive", L"\\QOR", L"\\"},
+    {"BareDriveRelative", L"C:QOR", L"C:"},
+    {"RelativeName", L"QOR", L""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsParentFolder, testing::ValuesIn(parent_cases),
+                         [](const testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 TEST(VerbatimPrefix, AddsTheFormForDrivesAndShares) {
     EXPECT_EQ(with_verbatim_prefix(L"C:\\dir"), L"\\\\?\\C:\\dir");
