@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -150,6 +152,63 @@ TEST_F(CopyTree, AFileInPlaceOfAFolderRaisesTheFileSystemError) {
     from_.write("d/a.txt", "a");
     to_.write("d", "a file where the folder goes");
     EXPECT_THROW(qor::copy_tree(from_.path(), to_.path(), [] {}), fs::filesystem_error);
+}
+
+// Writes beyond a size fail (EFBIG) while it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        const rlimit limit{bytes, old_limit_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_limit_);
+        ::signal(SIGXFSZ, old_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_limit_{};
+    void (*old_signal_)(int) = nullptr;
+};
+
+TEST_F(CopyTree, AFailedCopyLeavesTheTargetAsItWasAndNothingBesideIt) {
+    from_.write("a.txt", std::string(100000, 'n'));
+    to_.write("a.txt", "old a");
+    {
+        const FileSizeLimit limit(4096);
+        try {
+            qor::copy_tree(from_.path(), to_.path(), [] {});
+            ADD_FAILURE() << "the copy succeeded";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_NE(std::string(error.what()).find("File too large"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(to_.files(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "old a");
+}
+
+TEST_F(CopyTree, ALinkAtTheTargetIsReplacedNotFollowed) {
+    TempTree elsewhere;
+    const fs::path outside = elsewhere.write("outside.txt", "outside");
+    from_.write("a.txt", "new a");
+    to_.link("a.txt", outside);
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+    EXPECT_FALSE(fs::is_symlink(to_.path() / "a.txt"));
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_EQ(qor::test::read_file(outside), "outside");
+}
+
+TEST_F(CopyTree, ANameBesideTheTargetThatIsTakenIsLeftAlone) {
+    from_.write("a.txt", "new a");
+    to_.write("a.txt.qor_partial", "mine");
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+    EXPECT_EQ(to_.files(), (std::vector<std::string>{"a.txt", "a.txt.qor_partial"}));
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt.qor_partial"), "mine");
 }
 
 }  // namespace
