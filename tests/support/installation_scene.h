@@ -68,6 +68,9 @@ public:
     ProgressDialog* dialog() const { return window_->findChild<ProgressDialog*>(); }
     const std::exception_ptr& last_error() const { return last_error_; }
 
+    // A new parent window: each installation leaves its closed progress dialog with the window.
+    void renew_window() { window_ = std::make_unique<QDialog>(); }
+
     // Runs one installation; the error's text, or nothing on success.
     std::optional<std::string> install(double download_timeout = DOWNLOAD_TIMEOUT,
                                        const CancelPredicate& should_cancel = {}) {
