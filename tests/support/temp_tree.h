@@ -76,12 +76,15 @@ public:
     }
 
 private:
-    // create_directory is atomic, so parallel test processes never share a folder.
+    // create_directory is atomic, so parallel test processes never share a folder. A name that
+    // another process holds, or is removing at this moment (which makes the call fail rather
+    // than answer false), is passed over.
     static std::filesystem::path make_unique_folder() {
         const std::filesystem::path base = std::filesystem::canonical(std::filesystem::temp_directory_path());
         for (unsigned attempt = 0; attempt < 100000; ++attempt) {
             const std::filesystem::path candidate = base / ("qor_test_" + std::to_string(attempt));
-            if (std::filesystem::create_directory(candidate)) return candidate;
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) return candidate;
         }
         throw std::runtime_error("no free temporary folder name");
     }
