@@ -125,6 +125,8 @@ std::string redirect_target(const std::string& from, const std::string& location
     return url_part(handle.get(), CURLUPART_URL);
 }
 
+bool is_error_status(int status) { return status >= 400 && status <= 599; }
+
 bool is_redirect_status(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -385,7 +387,8 @@ void HttpTransfer::take_headers_end() {
     const std::optional<std::string> length = header("Content-Length");
     if (length && !chunked && !bodyless) framed_length_ = framing_length(*length);
     if (framed_length_) announced_length_ = std::string(trimmed(*length));
-    close_delimited_ = !framed_length_ && !chunked && !bodyless;
+    // The body of an error status is never used, so its end needs no proof.
+    close_delimited_ = !framed_length_ && !chunked && !bodyless && !is_error_status(status_);
 }
 
 // A body that only the end of the connection ends is whole only when the server closed TLS
