@@ -6,7 +6,7 @@
 
 namespace qor {
 
-// Replaces a file already at to; raises the file-system error.
+// Replaces a file already at to; raises the file-system error, which names its own cause.
 void copy_file_with_metadata(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace qor

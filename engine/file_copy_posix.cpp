@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "file_copy.h"
 
@@ -11,20 +13,70 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
+constexpr std::size_t COPY_BUFFER_SIZE = 1048576;
+
 [[noreturn]] void fail(const char* what, const fs::path& path) {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    // A failed close of a written file is a failed write (a full disk may show only here).
+    void close(const fs::path& path) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) fail("cannot close", path);
+    }
+
+private:
+    int fd_;
+};
+
+void write_all(int fd, const char* data, std::size_t length, const fs::path& path) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) fail("cannot write", path);
+        data += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+// Plain reads and writes, so that a failure carries its own cause (a full disk as such).
+void copy_content(int from_fd, int to_fd, const fs::path& from, const fs::path& to) {
+    std::vector<char> buffer(COPY_BUFFER_SIZE);
+    for (;;) {
+        const ssize_t read = ::read(from_fd, buffer.data(), buffer.size());
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) fail("cannot read", from);
+        if (read == 0) return;
+        write_all(to_fd, buffer.data(), static_cast<std::size_t>(read), to);
+    }
 }
 
 }  // namespace
 
 void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) fail("cannot open", from);
     // Taken before the copy, which reads the file and may move its access time.
-    struct stat source {};
-    if (::stat(from.c_str(), &source) != 0) fail("cannot read the attributes of", from);
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) fail("cannot set the times of", to);
-    fs::permissions(to, static_cast<fs::perms>(source.st_mode & 07777), fs::perm_options::replace);
+    struct stat status {};
+    if (::fstat(source.get(), &status) != 0) fail("cannot read the attributes of", from);
+    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (target.get() < 0) fail("cannot create", to);
+    copy_content(source.get(), target.get(), from, to);
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    if (::futimens(target.get(), times) != 0) fail("cannot set the times of", to);
+    if (::fchmod(target.get(), status.st_mode & 07777) != 0) fail("cannot set the permissions of", to);
+    target.close(to);
 }
 
 }  // namespace qor

@@ -126,6 +126,8 @@ std::string redirect_target(const std::string& from, const std::string& location
     return url_part(handle.get(), CURLUPART_URL);
 }
 
+bool is_error_status(int status) { return status >= 400 && status <= 599; }
+
 bool is_redirect_status(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -168,16 +170,19 @@ public:
 private:
     static std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* self);
-    static CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* ca_store);
+    static CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* self);
+    static void on_tls_message(int write_p, int version, int content_type, const void* buf, std::size_t len,
+                               SSL* ssl, void* self);
     static int on_connected(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
 
     void configure_request();
     void use_system_proxy();
-    void configure_tls(X509_STORE* ca_store);
+    void configure_tls();
     void configure_callbacks();
     void take_header_line(std::string_view line);
     void take_status_line(std::string_view line);
     void take_headers_end();
+    void check_close_delimited_end() const;
     std::size_t take_body_data(const char* data, std::size_t length);
 
     template <typename Condition>
@@ -193,6 +198,7 @@ private:
 
     const std::string url_;
     const std::chrono::duration<double> timeout_;
+    X509_STORE* const ca_store_;
     char error_buffer_[CURL_ERROR_SIZE] = {};
     EasyHandle easy_;
     MultiHandle multi_;
@@ -204,8 +210,11 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     bool headers_complete_ = false;
     std::optional<std::int64_t> framed_length_;  // the body's length on the wire, when known
+    std::string announced_length_;               // the Content-Length as sent, for messages
     bool identity_coded_ = true;
-    std::int64_t delivered_ = 0;  // decoded body bytes taken in so far
+    bool close_delimited_ = false;  // only the end of the connection ends the body
+    bool tls_closed_ = false;       // the server's close_notify has come
+    std::int64_t delivered_ = 0;    // decoded body bytes taken in so far
 
     std::string pending_;  // decoded body bytes not yet handed out
     bool paused_ = false;
@@ -217,10 +226,14 @@ private:
 };
 
 HttpTransfer::HttpTransfer(std::string url, double timeout, X509_STORE* ca_store)
-    : url_(std::move(url)), timeout_(timeout), easy_(curl_easy_init()), multi_(curl_multi_init()) {
+    : url_(std::move(url)),
+      timeout_(timeout),
+      ca_store_(ca_store),
+      easy_(curl_easy_init()),
+      multi_(curl_multi_init()) {
     if (!easy_ || !multi_) throw HttpError("libcurl could not create a transfer");
     configure_request();
-    configure_tls(ca_store);
+    configure_tls();
     configure_callbacks();
     const CURLMcode added = curl_multi_add_handle(multi_.get(), easy_.get());
     if (added != CURLM_OK) throw HttpError(curl_multi_strerror(added));
@@ -265,7 +278,7 @@ void HttpTransfer::use_system_proxy() {
     set_option(easy_.get(), CURLOPT_NOPROXY, proxy->no_proxy.c_str());
 }
 
-void HttpTransfer::configure_tls(X509_STORE* ca_store) {
+void HttpTransfer::configure_tls() {
     CURL* easy = easy_.get();
     set_option(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -275,7 +288,7 @@ void HttpTransfer::configure_tls(X509_STORE* ca_store) {
     set_option(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
     set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     set_option(easy, CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
-    set_option(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(ca_store));
+    set_option(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(this));
 }
 
 void HttpTransfer::configure_callbacks() {
@@ -311,10 +324,24 @@ std::size_t HttpTransfer::on_body_data(char* data, std::size_t size, std::size_t
     }
 }
 
-// CURLOPT_SSL_CTX_FUNCTION: verify against the shared store of the CA bundle.
-CURLcode HttpTransfer::on_ssl_context(CURL* /*easy*/, void* ssl_context, void* ca_store) {
-    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(ca_store));
+// CURLOPT_SSL_CTX_FUNCTION: verify against the shared store of the CA bundle, and watch for
+// the server's close_notify.
+CURLcode HttpTransfer::on_ssl_context(CURL* /*easy*/, void* ssl_context, void* self) {
+    auto* transfer = static_cast<HttpTransfer*>(self);
+    auto* context = static_cast<SSL_CTX*>(ssl_context);
+    SSL_CTX_set1_cert_store(context, transfer->ca_store_);
+    SSL_CTX_set_msg_callback(context, &HttpTransfer::on_tls_message);
+    SSL_CTX_set_msg_callback_arg(context, self);
     return CURLE_OK;
+}
+
+// SSL_CTX_set_msg_callback: each TLS protocol message; an alert is its level and description.
+void HttpTransfer::on_tls_message(int write_p, int /*version*/, int content_type, const void* buf,
+                                  std::size_t len, SSL* /*ssl*/, void* self) {
+    const auto* alert = static_cast<const unsigned char*>(buf);
+    if (write_p == 0 && content_type == SSL3_RT_ALERT && len >= 2 && alert[1] == SSL_AD_CLOSE_NOTIFY) {
+        static_cast<HttpTransfer*>(self)->tls_closed_ = true;
+    }
 }
 
 // CURLOPT_PREREQFUNCTION: connected (TLS included); from now on the time-out counts waits.
@@ -369,6 +396,19 @@ void HttpTransfer::take_headers_end() {
     const bool bodyless = status_ == 204 || status_ == 304;
     const std::optional<std::string> length = header("Content-Length");
     if (length && !chunked && !bodyless) framed_length_ = framing_length(*length);
+    if (framed_length_) announced_length_ = std::string(trimmed(*length));
+    // The body of an error status is never used, so its end needs no proof.
+    close_delimited_ = !framed_length_ && !chunked && !bodyless && !is_error_status(status_);
+}
+
+// A body that only the end of the connection ends is whole only when the server closed TLS
+// properly: libcurl takes a bare end of the connection for the end of the data too, which
+// would pass a cut body off as a complete one.
+void HttpTransfer::check_close_delimited_end() const {
+    if (close_delimited_ && !tls_closed_) {
+        throw HttpError("The connection to " + url_ +
+                        " broke off without the end of its response (no TLS close from the server)");
+    }
 }
 
 std::size_t HttpTransfer::take_body_data(const char* data, std::size_t length) {
@@ -459,6 +499,11 @@ void HttpTransfer::wait_for_activity() {
 void HttpTransfer::await_headers() {
     pump_until([this] { return headers_complete_; });
     if (headers_complete_) return;
+    // libcurl refuses a longer header line with "Out of memory" and no message of its own.
+    if (result_ == CURLE_OUT_OF_MEMORY && error_buffer_[0] == '\0') {
+        throw HttpError("The response from " + url_ + " has a header line longer than " +
+                        std::to_string(CURL_MAX_HTTP_HEADER) + " bytes");
+    }
     if (result_ != CURLE_OK) throw HttpError(error_text(result_));
     throw HttpError("The server closed the connection without a response: " + url_);
 }
@@ -479,10 +524,10 @@ void HttpTransfer::fill_pending() {
     if (!pending_.empty()) return;
     if (finished_ && result_ != CURLE_OK) throw HttpError(error_text(result_));
     if (body_complete()) return;
+    if (finished_) check_close_delimited_end();
     if (framed_length_ && wire_bytes() < *framed_length_) {
         throw HttpError("The response from " + url_ + " ended after " + std::to_string(wire_bytes()) +
-                        " of the " + std::to_string(*framed_length_) +
-                        " bytes that its Content-Length announced");
+                        " of the " + announced_length_ + " bytes that its Content-Length announced");
     }
 }
 

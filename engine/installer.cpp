@@ -69,6 +69,7 @@ struct Downloads {
     const fs::path& tmp;
     ProgressDialog* dlg;
     const CancelPredicate& should_cancel;
+    double timeout;
 };
 
 void download_entry(const Downloads& downloads, const json& entry, std::size_t i, std::size_t n) {
@@ -84,7 +85,7 @@ void download_entry(const Downloads& downloads, const json& entry, std::size_t i
         downloads.dlg->set_value(bar_value(p));
         QApplication::processEvents();
     };
-    download_file(url, destination, cb, 60, downloads.should_cancel);
+    download_file(url, destination, cb, downloads.timeout, downloads.should_cancel);
     const std::optional<std::string> expected = entry_sha256(entry);
     if (expected && ascii_lower(sha256_file(destination)) != *expected) {
         throw InstallError(CHECKSUM_MISMATCH_TEXT + *rel);
@@ -121,7 +122,7 @@ void installer_run(QWidget* parent_window, const fs::path& install_dir,
 }
 
 void installer_run_from(const std::string& server_base, QWidget* parent_window, const fs::path& install_dir,
-                        const CancelPredicate& should_cancel) {
+                        const CancelPredicate& should_cancel, double download_timeout) {
     const json manifest = fetch_manifest(server_base);
     const json& files = manifest_files(manifest);
     const std::string base_download = download_base(server_base, manifest_base_url(manifest));
@@ -133,7 +134,7 @@ void installer_run_from(const std::string& server_base, QWidget* parent_window, 
     const fs::path tmp = make_temp_folder(TEMP_FOLDER_PREFIX);
     clean_up.remove_later(tmp);
 
-    download_all(Downloads{base_download, tmp, dlg, should_cancel}, files);
+    download_all(Downloads{base_download, tmp, dlg, should_cancel, download_timeout}, files);
     install_downloaded(tmp, install_dir, dlg, should_cancel);
 }
 

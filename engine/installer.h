@@ -13,6 +13,8 @@ namespace qor {
 
 inline const char* const MISSING_PROGRESS_UI_TEXT = "Missing progress UI component.";
 inline const char* const CHECKSUM_MISMATCH_TEXT = "Checksum mismatch for ";
+// Seconds that each file's download may wait for the server at a time.
+inline constexpr double DOWNLOAD_TIMEOUT = 60;
 
 // Installs from SERVER_BASE_DEFAULT into install_dir; the progress dialog is a child of
 // parent_window. Raises InstallError with the installation's own texts ("Cancelled" among
@@ -20,8 +22,10 @@ inline const char* const CHECKSUM_MISMATCH_TEXT = "Checksum mismatch for ";
 void installer_run(QWidget* parent_window, const std::filesystem::path& install_dir,
                    const CancelPredicate& should_cancel = {});
 
-// installer_run with the server base given by the caller (tests and benchmarks).
+// installer_run with the server base, and the downloads' time-out, given by the caller (tests
+// and benchmarks).
 void installer_run_from(const std::string& server_base, QWidget* parent_window,
-                        const std::filesystem::path& install_dir, const CancelPredicate& should_cancel = {});
+                        const std::filesystem::path& install_dir, const CancelPredicate& should_cancel = {},
+                        double download_timeout = DOWNLOAD_TIMEOUT);
 
 }  // namespace qor

@@ -36,7 +36,63 @@ void require_entry_object(const json& entry) {
     if (!entry.is_object()) throw InstallError("A manifest entry is not a JSON object: " + shown(entry));
 }
 
+// The JSON reader's own value builder, with a count of the open arrays and objects. The builder
+// is in the library's detail namespace; json::parse builds with it too, so errors read alike.
+class DepthLimitedBuilder {
+public:
+    explicit DepthLimitedBuilder(json& result) : builder_(result) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(json::number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(json::number_float_t value, const json::string_t& text) {
+        return builder_.number_float(value, text);
+    }
+    bool string(json::string_t& value) { return builder_.string(value); }
+    bool binary(json::binary_t& value) { return builder_.binary(value); }
+    bool key(json::string_t& value) { return builder_.key(value); }
+    bool start_object(std::size_t size) {
+        enter();
+        return builder_.start_object(size);
+    }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) {
+        enter();
+        return builder_.start_array(size);
+    }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    template <typename Exception>
+    bool parse_error(std::size_t position, const std::string& last_token, const Exception& error) {
+        return builder_.parse_error(position, last_token, error);
+    }
+
+private:
+    void enter() {
+        if (++depth_ > MAX_MANIFEST_DEPTH) {
+            throw InstallError("The manifest nests arrays and objects deeper than " +
+                               std::to_string(MAX_MANIFEST_DEPTH) + " levels");
+        }
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> builder_;
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
+
+json parse_manifest(std::string_view text) {
+    json result;
+    DepthLimitedBuilder builder(result);
+    json::sax_parse(text, &builder);
+    return result;
+}
 
 bool is_empty_json_value(const json& value) {
     switch (value.type()) {

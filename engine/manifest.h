@@ -3,15 +3,25 @@
 // naming the value.
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
 inline const char* const NO_COMPONENT_TEXT =
     "No component was found for the operation. Please try again later.";
 inline const char* const DEFAULT_BASE_URL = "/download/";
+// The deepest nesting of arrays and objects that a manifest may have; its own keys need four.
+inline constexpr std::size_t MAX_MANIFEST_DEPTH = 128;
+
+// The manifest's text as a JSON value. Text that is not JSON raises the JSON reader's error;
+// nesting deeper than MAX_MANIFEST_DEPTH raises InstallError as soon as the reader meets it,
+// before the value grows any further (a deep value would also overflow the stack of the
+// recursive steps that print or copy it).
+nlohmann::json parse_manifest(std::string_view text);
 
 // Null, false, a number equal to zero, an empty string, an empty array or an empty object.
 bool is_empty_json_value(const nlohmann::json& value);

@@ -39,6 +39,8 @@ bool begins_with_drive(const std::string& text) {
     throw InstallError("The manifest path \"" + rel + "\" " + reason + ".");
 }
 
+bool climbs_out(const std::vector<std::string>& parts) { return !parts.empty() && parts.front() == ".."; }
+
 }  // namespace
 
 std::vector<std::string> normalised_parts(const std::string& rel) {
@@ -49,7 +51,10 @@ void check_relative_path(const std::string& rel) {
     if (!rel.empty() && (rel[0] == '/' || rel[0] == '\\')) refuse(rel, "is absolute");
     if (begins_with_drive(rel)) refuse(rel, "names a drive");
     const std::vector<std::string> parts = normalised_parts(rel);
-    if (!parts.empty() && parts.front() == "..") refuse(rel, "leaves its folder through \"..\"");
+    // Where only "/" separates (POSIX), a\b/../.. climbs out: a\b is one name, one ".." cancels it.
+    if (climbs_out(parts) || climbs_out(parts_normalised(rel, "/"))) {
+        refuse(rel, "leaves its folder through \"..\"");
+    }
     // "./C:x" comes to the same as "C:x" once normalised; on Windows it would replace the folder.
     if (!parts.empty() && begins_with_drive(parts.front())) refuse(rel, "names a drive");
 }

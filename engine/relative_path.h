@@ -12,8 +12,9 @@ namespace qor {
 std::vector<std::string> normalised_parts(const std::string& rel);
 
 // Raises InstallError when rel is absolute or rooted (it begins with "/" or "\"), names a
-// drive (a letter and a colon), or leaves its folder through "..". The backslash counts as a
-// separator here on every platform, so that a manifest passes or fails alike everywhere.
+// drive (a letter and a colon), or leaves its folder through "..", read with "/" and "\" as
+// separators and read with "/" alone, so that a manifest passes or fails alike everywhere and
+// no reading of it climbs out.
 void check_relative_path(const std::string& rel);
 
 // The folder joined with rel after lexical normalisation; rel must pass check_relative_path

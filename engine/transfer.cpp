@@ -14,6 +14,7 @@
 #include "filesystem_ops.h"
 #include "http_client.h"
 #include "install_error.h"
+#include "manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -96,9 +97,13 @@ std::string lower_hex(const unsigned char* bytes, unsigned int length) {
 
 nlohmann::json fetch_manifest(const std::string& base_url) {
     HttpResponse response = http_get(manifest_url(base_url), MANIFEST_TIMEOUT);
-    const std::string body = response.read_body();
-    response.raise_for_status();
-    return nlohmann::json::parse(body_to_text(body, response.header("Content-Type").value_or("")));
+    std::string text;
+    {  // the body goes before the value is built, so that a large manifest is held twice, not thrice
+        const std::string body = response.read_body();
+        response.raise_for_status();
+        text = body_to_text(body, response.header("Content-Type").value_or(""));
+    }
+    return parse_manifest(text);
 }
 
 void download_file(const std::string& url, const fs::path& out_path,

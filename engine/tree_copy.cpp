@@ -1,5 +1,8 @@
 #include "tree_copy.h"
 
+#include <string>
+#include <system_error>
+
 #include "file_copy.h"
 #include "filesystem_ops.h"
 
@@ -7,6 +10,35 @@ namespace fs = std::filesystem;
 
 namespace qor {
 namespace {
+
+const char* const PARTIAL_SUFFIX = ".qor_partial";
+const int PARTIAL_NAME_ATTEMPTS = 100;
+
+// A name beside the target that nothing holds yet.
+fs::path partial_name_for(const fs::path& target) {
+    for (int attempt = 0; attempt < PARTIAL_NAME_ATTEMPTS; ++attempt) {
+        fs::path candidate = target;
+        candidate += PARTIAL_SUFFIX + (attempt == 0 ? std::string() : std::to_string(attempt));
+        if (!fs::exists(fs::symlink_status(candidate))) return candidate;
+    }
+    throw fs::filesystem_error("no free name for a copy beside", target,
+                               std::make_error_code(std::errc::file_exists));
+}
+
+// The copy takes the target's place only once it is whole, so that a failed copy (a full
+// disk, a target that may not be replaced) leaves the file that was there as it was, and
+// nothing half-written beside it.
+void replace_with_copy(const fs::path& from, const fs::path& target) {
+    const fs::path partial = partial_name_for(target);
+    try {
+        copy_file_with_metadata(from, partial);
+        fs::rename(partial, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        throw;
+    }
+}
 
 void walk_folder(const fs::path& root, const fs::path& relative, const TreeVisitor& visit,
                  const FolderLister& list) {
@@ -37,7 +69,7 @@ void copy_tree(const fs::path& from, const fs::path& to, const std::function<voi
         if (item.is_folder) return;
         const fs::path target = to / item.relative;
         ensure_dir(target.parent_path());
-        copy_file_with_metadata(from / item.relative, target);
+        replace_with_copy(from / item.relative, target);
     });
 }
 

@@ -383,6 +383,7 @@ void InstallerTest::rejected_paths_are_never_requested_data() {
     QTest::newRow("backslash") << "\\x";
     QTest::newRow("drive") << "C:x";
     QTest::newRow("climbs after a name") << "a/../../x";
+    QTest::newRow("backslash names cancel too few") << "a\\b\\c/../../../x";
 }
 
 void InstallerTest::rejected_paths_are_never_requested() {

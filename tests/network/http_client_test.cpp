@@ -325,4 +325,57 @@ TEST_F(Netrc, WithoutAnEntryTheStatusErrorShowsNoSecret) {
     EXPECT_EQ(error, expanded("401 Client Error: Unauthorized for url: {base}/private/echo"));
 }
 
+// ---- Where a body ends, and heads that cannot be taken
+
+struct EndCase {
+    const char* name;
+    json rule;
+    const char* body;   // the whole body when the read succeeds
+    const char* error;  // a part of the error text; "" when it succeeds
+};
+
+class BodyEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(BodyEnd, IsTheServersOrAnError) {
+    const EndCase& c = GetParam();
+    server().set_rules({{"/end", c.rule}});
+    std::string body;
+    std::string error;
+    try {
+        body = qor::http_get(server().url("/end"), TIMEOUT).read_body();
+    } catch (const qor::HttpError& failure) {
+        error = failure.what();
+    }
+    if (*c.error == '\0') {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(body, c.body);
+    } else {
+        EXPECT_NE(error.find(expanded(c.error)), std::string::npos) << error;
+    }
+}
+
+const EndCase end_cases[] = {
+    {"ClosedWithoutLength", {{"body", "abcdef"}, {"content_length", nullptr}}, "abcdef", ""},
+    // Without a length only the TLS close tells a whole body from a cut one.
+    {"CutWithoutLength",
+     {{"body", "abcdef"}, {"content_length", nullptr}, {"truncate", 3}},
+     "",
+     "The connection to {base}/end broke off without the end of its response"},
+    {"ErrorStatusCutWithoutLength",
+     {{"status", 404}, {"body", "abcdef"}, {"content_length", nullptr}, {"truncate", 3}},
+     "abc",
+     ""},
+    {"CutBeforeAHugeLength",
+     {{"body", "abcdef"}, {"content_length", "99999999999999999999"}},
+     "",
+     "ended after 6 of the 99999999999999999999 bytes that its Content-Length announced"},
+    {"MebibyteHeaderLine",
+     {{"body", "abc"}, {"headers", {{"X-Filler", std::string(1048576, 'a')}}}},
+     "",
+     "The response from {base}/end has a header line longer than 102400 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BodyEnd, testing::ValuesIn(end_cases),
+                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
 }  // namespace

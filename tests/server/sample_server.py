@@ -40,6 +40,8 @@ Every field is optional:
   stall_before_headers  seconds: wait this long after the request before answering at all.
   stall_after   int: after N body bytes, wait "stall" seconds (default 30), then drop the
                 connection.
+  reset         true: a connection dropped by "truncate" or "stall_after" is reset (TCP RST)
+                rather than shut down.
   chunk_size    int: the body goes out in writes of this many bytes (default: 262144).
   chunk_delay   seconds: pause between two writes.
   gate          str: a path prefix; before write k (k = 1, 2, ...; write 0 goes at once) the
@@ -69,6 +71,7 @@ import os
 import posixpath
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import threading
@@ -198,9 +201,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             index += 1
         if stall_after is not None:
             time.sleep(float(rule.get("stall", DEFAULT_STALL_SECONDS)))
-            self.drop_connection()
+            self.drop_connection(rule.get("reset"))
         elif sent < len(body):
-            self.drop_connection()
+            self.drop_connection(rule.get("reset"))
 
     def pace(self, rule, index):
         if rule.get("chunk_delay"):
@@ -211,9 +214,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while not os.path.exists(gate) and time.monotonic() < deadline:
                 time.sleep(0.005)
 
-    def drop_connection(self):
+    def drop_connection(self, reset=False):
         self.close_connection = True
-        self.server.drop(self.connection)
+        self.server.drop(self.connection, reset)
 
 
 def extra_headers(rule):
@@ -278,10 +281,14 @@ class Server(http.server.ThreadingHTTPServer):
             pass
         connection.close()
 
-    def drop(self, connection):
+    def drop(self, connection, reset=False):
         self.dropped.add(id(connection))
         try:
-            connection.shutdown(socket.SHUT_RDWR)
+            if reset:
+                # A zero linger time makes the close send RST instead of FIN.
+                connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            else:
+                connection.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
         connection.close()

@@ -138,7 +138,9 @@ private:
     static std::filesystem::path long_form(const std::filesystem::path& path) { return path; }
 #endif
 
-    // create_directory is atomic, so parallel test processes never share a folder.
+    // create_directory is atomic, so parallel test processes never share a folder. A name that
+    // another process holds, or is removing at this moment (which makes the call fail rather
+    // than answer false), is passed over.
     static std::filesystem::path make_unique_folder() {
         const std::filesystem::path base =
             long_form(std::filesystem::canonical(std::filesystem::temp_directory_path()));

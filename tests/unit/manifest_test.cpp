@@ -219,4 +219,69 @@ const AddressCase address_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Addresses, testing::ValuesIn(address_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Parsing the manifest's text
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string nested_objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+    return text + "0" + std::string(depth, '}');
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    bool too_deep;
+};
+
+class ParseManifest : public testing::TestWithParam<ParseCase> {};
+
+// Within the limit the value is json::parse's, and so is the error for text that is not JSON.
+TEST_P(ParseManifest, AgreesWithTheReaderOrRefusesTheDepth) {
+    const ParseCase& c = GetParam();
+    if (c.too_deep) {
+        try {
+            (void)qor::parse_manifest(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const qor::InstallError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The manifest nests arrays and objects deeper than 128 levels");
+        }
+        return;
+    }
+    std::string expected_error;
+    json expected;
+    try {
+        expected = json::parse(c.text);
+    } catch (const json::parse_error& error) {
+        expected_error = error.what();
+    }
+    try {
+        EXPECT_EQ(qor::parse_manifest(c.text), expected);
+        EXPECT_EQ(expected_error, "");
+    } catch (const json::parse_error& error) {
+        EXPECT_EQ(std::string(error.what()), expected_error);
+    }
+}
+
+const ParseCase parse_cases[] = {
+    {"Manifest", R"({"files":[{"path":"a.txt","sha256":"ab"}],"base_url":"/d/"})", false},
+    {"Scalar", "12.5", false},
+    {"Empty", "", false},
+    {"Unterminated", R"({"files":[)", false},
+    {"TrailingText", R"({} x)", false},
+    {"DepthAtTheLimit", nested_arrays(128), false},
+    {"BracketsInAStringDoNotCount", "[\"" + std::string(1000, '[') + "\"]", false},
+    {"ErrorBeforeTheDepthWins", "[x" + nested_arrays(200), false},
+    {"OneBeyondTheLimit", nested_arrays(129), true},
+    {"ObjectsAtTheLimit", nested_objects(128), false},
+    {"ObjectsBeyondTheLimit", nested_objects(129), true},
+    {"TenThousandDeep", nested_arrays(10000), true},
+    {"MillionDeepUnterminated", std::string(1000000, '['), true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseManifest, testing::ValuesIn(parse_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -55,6 +55,10 @@ const PathCase path_cases[] = {
     {"DotThenParent", "./../x", nullptr, CLIMBS},
     {"BackslashParent", "..\\x", nullptr, CLIMBS},
     {"BackslashClimbsAfterNames", "a\\..\\..\\x", nullptr, CLIMBS},
+    // Found by the fuzzer: where "\\" is no separator, a\b is one name and the second ".."
+    // climbed out of the folder.
+    {"BackslashNamesCancelTooFew", "a\\b/../../x", nullptr, CLIMBS},
+    {"BackslashNamesCancelFarTooFew", "a\\b\\c\\d\\e\\f/../../../../../../home/u/.bashrc", nullptr, CLIMBS},
     {"Slash", "/x", nullptr, ABSOLUTE},
     {"Backslash", "\\x", nullptr, ABSOLUTE},
     {"NetworkShare", "\\\\server\\share\\x", nullptr, ABSOLUTE},

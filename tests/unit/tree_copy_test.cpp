@@ -168,4 +168,24 @@ TEST_F(CopyTree, AFileInPlaceOfAFolderRaisesTheFileSystemError) {
     EXPECT_THROW(qor::copy_tree(from_.path(), to_.path(), [] {}), fs::filesystem_error);
 }
 
+TEST_F(CopyTree, ALinkAtTheTargetIsReplacedNotFollowed) {
+    TempTree elsewhere;
+    const fs::path outside = elsewhere.write("outside.txt", "outside");
+    from_.write("a.txt", "new a");
+    if (!to_.link("a.txt", outside)) GTEST_SKIP() << TempTree::NO_LINKS;
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+    EXPECT_FALSE(fs::is_symlink(to_.path() / "a.txt"));
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_EQ(qor::test::read_file(outside), "outside");
+}
+
+TEST_F(CopyTree, ANameBesideTheTargetThatIsTakenIsLeftAlone) {
+    from_.write("a.txt", "new a");
+    to_.write("a.txt.qor_partial", "mine");
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+    EXPECT_EQ(to_.files(), (std::vector<std::string>{"a.txt", "a.txt.qor_partial"}));
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt.qor_partial"), "mine");
+}
+
 }  // namespace
