@@ -1,0 +1,511 @@
+#include "http_client.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "ca_bundle.h"
+#include "content_length.h"
+#include "platform/platform.h"
+#include "url_escape.h"
+
+namespace qor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Announced on every request; libcurl decodes these codings while streaming.
+constexpr char ACCEPT_ENCODING[] = "gzip, deflate, zstd";
+// While connecting, libcurl's own connect time-out answers first, with its own text.
+constexpr std::chrono::seconds CONNECT_GRACE{1};
+// Upper bound of one sleep in curl_multi_poll, so that the deadline is looked at often.
+constexpr int LONGEST_POLL_MS = 1000;
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+void start_curl_once() {
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (result != CURLE_OK)
+        throw HttpError(std::string("libcurl failed to start: ") + curl_easy_strerror(result));
+}
+
+template <typename Value>
+void set_option(CURL* easy, CURLoption option, Value value) {
+    const CURLcode result = curl_easy_setopt(easy, option, value);
+    if (result != CURLE_OK)
+        throw HttpError(std::string("libcurl refused an option: ") + curl_easy_strerror(result));
+}
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower_ascii(x) == lower_ascii(y);
+           });
+}
+
+bool contains_ignoring_case(std::string_view text, std::string_view word) {
+    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(),
+                                   [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
+    return found != text.end();
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string seconds_text(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+UrlHandle parsed_url(const std::string& text) {
+    UrlHandle handle(curl_url());
+    if (!handle) throw HttpError("Out of memory while parsing a URL");
+    const CURLUcode result = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0);
+    if (result != CURLUE_OK) throw HttpError("Invalid URL " + text + ": " + curl_url_strerror(result));
+    return handle;
+}
+
+std::string url_part(CURLU* handle, CURLUPart part) {
+    char* text = nullptr;
+    const CURLUcode result = curl_url_get(handle, part, &text, 0);
+    const CurlText owned(text);
+    if (result != CURLUE_OK) throw HttpError(std::string("Cannot form a URL: ") + curl_url_strerror(result));
+    return owned.get();
+}
+
+// The package and any netrc credentials travel over HTTPS only.
+void require_https(CURLU* handle, const char* refusal) {
+    const std::string url = url_part(handle, CURLUPART_URL);
+    if (url_part(handle, CURLUPART_SCHEME) != "https") throw HttpError(refusal + url);
+}
+
+// Dot segments resolved, characters that may not stand in a URL escaped.
+std::string normalised_url(const std::string& url) {
+    const UrlHandle handle = parsed_url(escape_url(url));
+    require_https(handle.get(), "Only HTTPS URLs are allowed: ");
+    return url_part(handle.get(), CURLUPART_URL);
+}
+
+std::string redirect_target(const std::string& from, const std::string& location) {
+    const UrlHandle handle = parsed_url(from);
+    const CURLUcode result = curl_url_set(handle.get(), CURLUPART_URL, escape_url(location).c_str(), 0);
+    if (result != CURLUE_OK) {
+        throw HttpError("Invalid redirect location " + location + ": " + curl_url_strerror(result));
+    }
+    require_https(handle.get(), "Refused to follow a redirect to a URL that is not HTTPS: ");
+    return url_part(handle.get(), CURLUPART_URL);
+}
+
+bool is_redirect_status(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool environment_names_proxy() {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        const std::optional<std::string> value = platform::env(name);
+        if (value && !value->empty()) return true;
+    }
+    return false;
+}
+
+// A Content-Length delimits the body only when it is a length: not empty, not negative.
+std::optional<std::int64_t> framing_length(const std::string& value) {
+    if (trimmed(value).empty()) return std::nullopt;
+    const std::optional<std::int64_t> length = parse_content_length(value);
+    if (!length || *length < 0) return std::nullopt;
+    return length;
+}
+
+}  // namespace
+
+// One request on its own easy handle, driven by a multi handle of its own so that the body
+// can be pulled chunk by chunk: the write callback pauses the transfer once a chunk is full.
+class HttpTransfer {
+public:
+    HttpTransfer(std::string url, double timeout, X509_STORE* ca_store);
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    void await_headers();
+    bool next_chunk(std::string& chunk);
+
+    int status() const { return status_; }
+    const std::string& reason() const { return reason_; }
+    const std::string& url() const { return url_; }
+    std::optional<std::string> header(std::string_view name) const;
+
+private:
+    static std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t on_body_data(char* data, std::size_t size, std::size_t count, void* self);
+    static CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* ca_store);
+    static int on_connected(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
+
+    void configure(X509_STORE* ca_store);
+    void take_header_line(std::string_view line);
+    void take_status_line(std::string_view line);
+    void take_headers_end();
+    std::size_t take_body_data(const char* data, std::size_t length);
+
+    template <typename Condition>
+    void pump_until(Condition condition);
+    void perform();
+    void wait_for_activity();
+    void resume();
+    void fill_pending();
+    bool body_complete() const;
+    curl_off_t wire_bytes() const;
+    std::string error_text(CURLcode code) const;
+
+    const std::string url_;
+    const std::chrono::duration<double> timeout_;
+    char error_buffer_[CURL_ERROR_SIZE] = {};
+    EasyHandle easy_;
+    MultiHandle multi_;
+    bool attached_ = false;
+
+    int status_ = 0;
+    std::string reason_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    bool headers_complete_ = false;
+    std::optional<std::int64_t> framed_length_;  // the body's length on the wire, when known
+    bool identity_coded_ = true;
+    std::int64_t delivered_ = 0;  // decoded body bytes taken in so far
+
+    std::string pending_;  // decoded body bytes not yet handed out
+    bool paused_ = false;
+    bool connected_ = false;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+    curl_off_t seen_wire_bytes_ = 0;
+    Clock::time_point last_activity_ = Clock::now();
+};
+
+HttpTransfer::HttpTransfer(std::string url, double timeout, X509_STORE* ca_store)
+    : url_(std::move(url)), timeout_(timeout), easy_(curl_easy_init()), multi_(curl_multi_init()) {
+    if (!easy_ || !multi_) throw HttpError("libcurl could not create a transfer");
+    configure(ca_store);
+    const CURLMcode added = curl_multi_add_handle(multi_.get(), easy_.get());
+    if (added != CURLM_OK) throw HttpError(curl_multi_strerror(added));
+    attached_ = true;
+}
+
+HttpTransfer::~HttpTransfer() {
+    if (attached_) curl_multi_remove_handle(multi_.get(), easy_.get());
+}
+
+void HttpTransfer::configure(X509_STORE* ca_store) {
+    CURL* easy = easy_.get();
+    const long connect_ms = std::max(1L, static_cast<long>(std::ceil(timeout_.count() * 1000)));
+    set_option(easy, CURLOPT_ERRORBUFFER, error_buffer_);
+    set_option(easy, CURLOPT_URL, url_.c_str());
+    set_option(easy, CURLOPT_PROTOCOLS_STR, "https");
+    set_option(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set_option(easy, CURLOPT_FOLLOWLOCATION, 0L);  // http_get follows them, one transfer each
+    set_option(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set_option(easy, CURLOPT_FORBID_REUSE, 1L);
+    set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
+    set_option(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    set_option(easy, CURLOPT_ACCEPT_ENCODING, ACCEPT_ENCODING);
+    // libcurl refuses a negative or malformed Content-Length outright; this layer reads the
+    // header itself and ends the body by it (take_headers_end, body_complete).
+    set_option(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
+    set_option(easy, CURLOPT_NOSIGNAL, 1L);
+    set_option(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // No file for libcurl to parse on every connection: the shared store comes in through
+    // the SSL context callback.
+    set_option(easy, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set_option(easy, CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
+    set_option(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(ca_store));
+    set_option(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    set_option(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!environment_names_proxy()) {
+        const std::optional<std::string> proxy = platform::system_proxy_for(url_);
+        if (proxy) set_option(easy, CURLOPT_PROXY, proxy->c_str());
+    }
+    set_option(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header_line);
+    set_option(easy, CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set_option(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body_data);
+    set_option(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set_option(easy, CURLOPT_PREREQFUNCTION, &HttpTransfer::on_connected);
+    set_option(easy, CURLOPT_PREREQDATA, static_cast<void*>(this));
+}
+
+// CURLOPT_HEADERFUNCTION: one line of the response head, status line and blank end included.
+std::size_t HttpTransfer::on_header_line(char* data, std::size_t size, std::size_t count, void* self) {
+    static_cast<HttpTransfer*>(self)->take_header_line(std::string_view(data, size * count));
+    return size * count;
+}
+
+// CURLOPT_WRITEFUNCTION: decoded body bytes.
+std::size_t HttpTransfer::on_body_data(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<HttpTransfer*>(self)->take_body_data(data, size * count);
+}
+
+// CURLOPT_SSL_CTX_FUNCTION: verify against the shared store of the CA bundle.
+CURLcode HttpTransfer::on_ssl_context(CURL* /*easy*/, void* ssl_context, void* ca_store) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_context), static_cast<X509_STORE*>(ca_store));
+    return CURLE_OK;
+}
+
+// CURLOPT_PREREQFUNCTION: connected (TLS included); from now on the time-out counts waits.
+int HttpTransfer::on_connected(void* self, char* /*remote_ip*/, char* /*local_ip*/, int /*remote_port*/,
+                               int /*local_port*/) {
+    auto* transfer = static_cast<HttpTransfer*>(self);
+    transfer->connected_ = true;
+    transfer->last_activity_ = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+void HttpTransfer::take_header_line(std::string_view line) {
+    if (headers_complete_) return;  // trailers of a chunked body
+    last_activity_ = Clock::now();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") return take_status_line(line);
+    if (line.empty()) return take_headers_end();
+    if (line.front() == ' ' || line.front() == '\t') {  // a folded continuation line
+        if (!headers_.empty()) headers_.back().second.append(" ").append(trimmed(line));
+        return;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    headers_.emplace_back(std::string(trimmed(line.substr(0, colon))),
+                          std::string(trimmed(line.substr(colon + 1))));
+}
+
+// "HTTP/1.1 404 Not Found": a new head starts (after an interim 1xx one, too).
+void HttpTransfer::take_status_line(std::string_view line) {
+    headers_.clear();
+    status_ = 0;
+    reason_.clear();
+    const std::size_t code_start = std::min(line.find(' '), line.size());
+    const std::string_view rest =
+        line.substr(code_start).substr(std::min<std::size_t>(1, line.size() - code_start));
+    std::size_t digits = 0;
+    while (digits < rest.size() && digits < 3 && rest[digits] >= '0' && rest[digits] <= '9') {
+        status_ = status_ * 10 + (rest[digits] - '0');
+        ++digits;
+    }
+    if (digits < rest.size() && rest[digits] == ' ') reason_ = std::string(rest.substr(digits + 1));
+}
+
+void HttpTransfer::take_headers_end() {
+    if (status_ < 200) return;  // an interim response; the final one follows
+    headers_complete_ = true;
+    const std::optional<std::string> coding = header("Content-Encoding");
+    identity_coded_ =
+        !coding || trimmed(*coding).empty() || equal_ignoring_case(trimmed(*coding), "identity");
+    const std::optional<std::string> transfer_coding = header("Transfer-Encoding");
+    const bool chunked = transfer_coding && contains_ignoring_case(*transfer_coding, "chunked");
+    const bool bodyless = status_ == 204 || status_ == 304;
+    const std::optional<std::string> length = header("Content-Length");
+    if (length && !chunked && !bodyless) framed_length_ = framing_length(*length);
+}
+
+std::size_t HttpTransfer::take_body_data(const char* data, std::size_t length) {
+    std::size_t taken = length;
+    if (identity_coded_ && framed_length_) {
+        taken = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(length), *framed_length_ - delivered_));
+    }
+    if (!pending_.empty() && pending_.size() + taken > MAX_CHUNK_SIZE) {
+        paused_ = true;  // libcurl hands these bytes again on resume
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    last_activity_ = Clock::now();
+    pending_.append(data, taken);
+    delivered_ += static_cast<std::int64_t>(taken);
+    return length;
+}
+
+std::optional<std::string> HttpTransfer::header(std::string_view name) const {
+    std::optional<std::string> value;
+    for (const auto& [field, field_value] : headers_) {
+        if (!equal_ignoring_case(field, name)) continue;
+        value = value ? *value + ", " + field_value : field_value;
+    }
+    return value;
+}
+
+curl_off_t HttpTransfer::wire_bytes() const {
+    curl_off_t bytes = 0;
+    curl_easy_getinfo(easy_.get(), CURLINFO_SIZE_DOWNLOAD_T, &bytes);
+    return bytes;
+}
+
+std::string HttpTransfer::error_text(CURLcode code) const {
+    return error_buffer_[0] != '\0' ? std::string(error_buffer_) : std::string(curl_easy_strerror(code));
+}
+
+// The body's bytes (counted as sent, before decoding) have all come and been handed over.
+bool HttpTransfer::body_complete() const {
+    return framed_length_ && !paused_ && wire_bytes() >= *framed_length_;
+}
+
+template <typename Condition>
+void HttpTransfer::pump_until(Condition condition) {
+    last_activity_ = Clock::now();  // a new wait begins
+    while (!condition() && !finished_) {
+        perform();
+        if (condition() || finished_) return;
+        wait_for_activity();
+    }
+}
+
+void HttpTransfer::perform() {
+    int running = 0;
+    const CURLMcode code = curl_multi_perform(multi_.get(), &running);
+    if (code != CURLM_OK) throw HttpError(curl_multi_strerror(code));
+    const curl_off_t bytes = wire_bytes();
+    if (bytes != seen_wire_bytes_) {
+        seen_wire_bytes_ = bytes;
+        last_activity_ = Clock::now();
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        finished_ = true;
+        result_ = message->data.result;
+    }
+}
+
+void HttpTransfer::wait_for_activity() {
+    const auto limit = connected_ ? timeout_ : timeout_ + CONNECT_GRACE;
+    const auto waited = Clock::now() - last_activity_;
+    if (waited >= limit) {
+        throw HttpError("Timed out after " + seconds_text(timeout_.count()) + " seconds without data from " +
+                        url_);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - waited).count() + 1;
+    const int wait_ms = static_cast<int>(std::min<long long>(left, LONGEST_POLL_MS));
+    const CURLMcode code = curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr);
+    if (code != CURLM_OK) throw HttpError(curl_multi_strerror(code));
+}
+
+void HttpTransfer::await_headers() {
+    pump_until([this] { return headers_complete_; });
+    if (headers_complete_) return;
+    if (result_ != CURLE_OK) throw HttpError(error_text(result_));
+    throw HttpError("The server closed the connection without a response: " + url_);
+}
+
+void HttpTransfer::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    const CURLcode code = curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+    if (code != CURLE_OK) throw HttpError(error_text(code));
+}
+
+// Bytes already decoded go out first; then a failure of the transfer, even one that came
+// with the body's last bytes (content that cannot be decoded).
+void HttpTransfer::fill_pending() {
+    resume();
+    pump_until([this] { return !pending_.empty() || body_complete(); });
+    if (!pending_.empty()) return;
+    if (finished_ && result_ != CURLE_OK) throw HttpError(error_text(result_));
+    if (body_complete()) return;
+    if (framed_length_ && wire_bytes() < *framed_length_) {
+        throw HttpError("The response from " + url_ + " ended after " + std::to_string(wire_bytes()) +
+                        " of the " + std::to_string(*framed_length_) +
+                        " bytes that its Content-Length announced");
+    }
+}
+
+bool HttpTransfer::next_chunk(std::string& chunk) {
+    if (pending_.empty()) fill_pending();
+    if (pending_.empty()) return false;
+    if (pending_.size() <= MAX_CHUNK_SIZE) {
+        chunk.swap(pending_);
+        pending_.clear();
+    } else {
+        chunk.assign(pending_, 0, MAX_CHUNK_SIZE);
+        pending_.erase(0, MAX_CHUNK_SIZE);
+    }
+    return true;
+}
+
+HttpResponse::HttpResponse(std::unique_ptr<HttpTransfer> transfer) : transfer_(std::move(transfer)) {}
+HttpResponse::HttpResponse(HttpResponse&&) noexcept = default;
+HttpResponse& HttpResponse::operator=(HttpResponse&&) noexcept = default;
+HttpResponse::~HttpResponse() = default;
+
+int HttpResponse::status_code() const { return transfer_->status(); }
+
+const std::string& HttpResponse::reason() const { return transfer_->reason(); }
+
+const std::string& HttpResponse::url() const { return transfer_->url(); }
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+    return transfer_->header(name);
+}
+
+void HttpResponse::raise_for_status() const {
+    const std::string text = status_error_text(status_code(), reason(), url());
+    if (!text.empty()) throw HttpError(text);
+}
+
+bool HttpResponse::next_chunk(std::string& chunk) { return transfer_->next_chunk(chunk); }
+
+std::string HttpResponse::read_body() {
+    std::string body;
+    std::string chunk;
+    while (next_chunk(chunk)) body += chunk;
+    return body;
+}
+
+HttpResponse http_get(const std::string& url, double timeout) {
+    start_curl_once();
+    X509_STORE* ca_store = shared_ca_store(ca_bundle_path());
+    std::string target = normalised_url(url);
+    for (int followed = 0; followed <= MAX_REDIRECTS; ++followed) {
+        auto transfer = std::make_unique<HttpTransfer>(target, timeout, ca_store);
+        transfer->await_headers();
+        const std::optional<std::string> location = transfer->header("Location");
+        if (!is_redirect_status(transfer->status()) || !location) return HttpResponse(std::move(transfer));
+        if (followed == MAX_REDIRECTS) break;
+        target = redirect_target(target, *location);
+    }
+    throw HttpError("Exceeded " + std::to_string(MAX_REDIRECTS) + " redirects.");
+}
+
+std::string status_error_text(int status, const std::string& reason, const std::string& url) {
+    const char* kind = nullptr;
+    if (status >= 400 && status <= 499) kind = " Client Error: ";
+    if (status >= 500 && status <= 599) kind = " Server Error: ";
+    if (kind == nullptr) return "";
+    return std::to_string(status) + kind + reason + " for url: " + url;
+}
+
+}  // namespace qor

@@ -1,0 +1,328 @@
+// The HTTP client against the sample server: status errors, redirects, TLS trust, headers,
+// chunking, credentials.
+#include "http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sample_server.h"
+#include "scoped_env.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using qor::test::SampleServer;
+using qor::test::ScopedEnv;
+
+namespace {
+
+const double TIMEOUT = 10;
+
+SampleServer& server() {
+    static SampleServer instance;
+    return instance;
+}
+
+// "{base}" in a text stands for the server's base URL, "{port}" for its port.
+std::string expanded(std::string text) {
+    for (const auto& [marker, value] : {std::pair<std::string, std::string>{"{base}", server().base_url()},
+                                        {"{port}", std::to_string(server().port())}}) {
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker)) {
+            text.replace(at, marker.size(), value);
+        }
+    }
+    return text;
+}
+
+// The error text of a GET whose final status is checked, or "" when it succeeds.
+std::string checked_get_error(const std::string& path) {
+    try {
+        qor::HttpResponse response = qor::http_get(server().url(path), TIMEOUT);
+        response.raise_for_status();
+        response.read_body();
+        return "";
+    } catch (const qor::HttpError& error) {
+        return error.what();
+    }
+}
+
+// ---- The status error
+
+struct StatusCase {
+    const char* name;
+    const char* path;
+    json rule;
+    const char* error;  // "" when the status is accepted
+};
+
+class StatusError : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusError, NamesCodeReasonAndFinalUrl) {
+    const StatusCase& c = GetParam();
+    server().set_rules(c.rule);
+    EXPECT_EQ(checked_get_error(c.path), expanded(c.error));
+}
+
+const StatusCase status_cases[] = {
+    {"NotFound",
+     "/status/404",
+     {{"/status/404", {{"status", 404}}}},
+     "404 Client Error: Not Found for url: {base}/status/404"},
+    {"ServiceUnavailable",
+     "/status/503",
+     {{"/status/503", {{"status", 503}}}},
+     "503 Server Error: Service Unavailable for url: {base}/status/503"},
+    {"ReasonAsSent",
+     "/status/own",
+     {{"/status/own", {{"status", 400}, {"reason", "Bad Manifest Day"}}}},
+     "400 Client Error: Bad Manifest Day for url: {base}/status/own"},
+    {"LastServerStatus",
+     "/status/599",
+     {{"/status/599", {{"status", 599}, {"reason", "Odd"}}}},
+     "599 Server Error: Odd for url: {base}/status/599"},
+    {"AfterRedirectTheFinalUrl",
+     "/status/moved",
+     {{"/status/moved", {{"redirect", "/status/gone"}}}, {"/status/gone", {{"status", 404}}}},
+     "404 Client Error: Not Found for url: {base}/status/gone"},
+    {"Below400Accepted", "/status/399", {{"/status/399", {{"status", 399}, {"body", "x"}}}}, ""},
+    {"Above599Accepted", "/status/600", {{"/status/600", {{"status", 600}, {"body", "x"}}}}, ""},
+    {"NoContentAccepted", "/status/204", {{"/status/204", {{"status", 204}, {"body", ""}}}}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StatusError, testing::ValuesIn(status_cases),
+                         [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+// ---- Redirects
+
+struct RedirectCase {
+    const char* name;
+    const char* path;
+    const char* body;   // of the final response when it succeeds
+    const char* error;  // "" when it succeeds
+    std::size_t requests;
+};
+
+class Redirects : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server().set_rules({
+            {"/hops/*", {{"hops", true}, {"body", "arrived"}}},
+            {"/loop", {{"redirect", "/loop"}}},
+            {"/relative/a/b", {{"redirect", "../target"}}},
+            {"/relative/target", {{"body", "relative arrived"}}},
+            {"/to-http", {{"redirect", "http://127.0.0.1:" + std::to_string(server().port()) + "/hops/0"}}},
+            {"/status/301", {{"status", 301}, {"redirect", "/hops/0"}}},
+            {"/status/303", {{"status", 303}, {"redirect", "/hops/0"}}},
+            {"/status/307", {{"status", 307}, {"redirect", "/hops/0"}}},
+            {"/status/308", {{"status", 308}, {"redirect", "/hops/0"}}},
+            {"/status/300", {{"status", 300}, {"redirect", "/hops/0"}}},
+        });
+    }
+};
+
+class RedirectTable : public Redirects, public testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(RedirectTable, FollowsUpToThirtyOverHttpsOnly) {
+    const RedirectCase& c = GetParam();
+    server().clear_log();
+    std::string body;
+    std::string error;
+    try {
+        qor::HttpResponse response = qor::http_get(server().url(c.path), TIMEOUT);
+        body = response.read_body();
+    } catch (const qor::HttpError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, expanded(c.error));
+    EXPECT_EQ(body, c.body);
+    EXPECT_EQ(server().request_lines().size(), c.requests);
+}
+
+const RedirectCase redirect_cases[] = {
+    {"ThirtyHopsArrive", "/hops/30", "arrived", "", 31},
+    {"TheThirtyFirstFails", "/hops/31", "", "Exceeded 30 redirects.", 31},
+    {"LoopFails", "/loop", "", "Exceeded 30 redirects.", 31},
+    {"RelativeLocation", "/relative/a/b", "relative arrived", "", 2},
+    {"MovedPermanently", "/status/301", "arrived", "", 2},
+    {"SeeOther", "/status/303", "arrived", "", 2},
+    {"TemporaryRedirect", "/status/307", "arrived", "", 2},
+    {"PermanentRedirect", "/status/308", "arrived", "", 2},
+    {"MultipleChoicesIsFinal", "/status/300", "", "", 1},
+    {"ToPlainHttpRefused", "/to-http", "",
+     "Refused to follow a redirect to a URL that is not HTTPS: http://127.0.0.1:{port}/hops/0", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RedirectTable, testing::ValuesIn(redirect_cases),
+                         [](const testing::TestParamInfo<RedirectCase>& info) { return info.param.name; });
+
+TEST_F(Redirects, PlainHttpRefusedBeforeAnyConnection) {
+    try {
+        qor::http_get("http://127.0.0.1:" + std::to_string(server().port()) + "/hops/0", TIMEOUT);
+        FAIL() << "a plain HTTP URL was fetched";
+    } catch (const qor::HttpError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            ("Only HTTPS URLs are allowed: http://127.0.0.1:" + std::to_string(server().port()) + "/hops/0")
+                .c_str());
+    }
+}
+
+// ---- The CA bundle
+
+struct BundleCase {
+    const char* name;
+    std::function<std::optional<std::string>()> bundle;  // QOR_CA_BUNDLE's value
+    std::function<std::string()> error_start;
+};
+
+class CaBundle : public testing::TestWithParam<BundleCase> {};
+
+TEST_P(CaBundle, IsTheOnlyTrust) {
+    server().set_rule("/trusted.txt", {{"body", "trusted"}});
+    server().clear_log();
+    const ScopedEnv bundle("QOR_CA_BUNDLE", GetParam().bundle());
+    const std::string error = checked_get_error("/trusted.txt");
+    const std::string start = GetParam().error_start();
+    if (start.empty()) {
+        EXPECT_EQ(error, "");
+    } else {
+        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    }
+}
+
+fs::path executable_folder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+fs::path file_without_certificates() {
+    const fs::path file = server().scratch("bundle") / "empty.pem";
+    std::ofstream(file) << "not a certificate\n";
+    return file;
+}
+
+const BundleCase bundle_cases[] = {
+    {"TestCaTrusted", [] { return server().ca_bundle().string(); }, [] { return std::string(); }},
+    {"MissingFile", [] { return std::string("/nonexistent/qor/ca.pem"); },
+     [] {
+         return std::string(
+             "Could not find a suitable TLS CA certificate bundle, invalid path: "
+             "/nonexistent/qor/ca.pem");
+     }},
+    {"DefaultBesideTheExecutable", [] { return std::nullopt; },
+     [] {
+         return "Could not find a suitable TLS CA certificate bundle, invalid path: " +
+                (executable_folder() / "certs" / "cacert.pem").string();
+     }},
+    {"EmptyValueMeansDefault", [] { return std::string(); },
+     [] {
+         return "Could not find a suitable TLS CA certificate bundle, invalid path: " +
+                (executable_folder() / "certs" / "cacert.pem").string();
+     }},
+    {"SystemBundleDoesNotKnowTheTestCa", [] { return std::string("/etc/ssl/certs/ca-certificates.crt"); },
+     [] { return std::string("SSL certificate problem"); }},
+    {"FileWithoutCertificates", [] { return file_without_certificates().string(); },
+     [] { return "Could not load the TLS CA certificate bundle " + file_without_certificates().string(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CaBundle, testing::ValuesIn(bundle_cases),
+                         [](const testing::TestParamInfo<BundleCase>& info) { return info.param.name; });
+
+TEST(CaBundleOrder, MissingFileFailsBeforeAnyConnection) {
+    server().clear_log();
+    const ScopedEnv bundle("QOR_CA_BUNDLE", "/nonexistent/qor/ca.pem");
+    EXPECT_THROW(qor::http_get(server().url("/trusted.txt"), TIMEOUT), qor::HttpError);
+    EXPECT_TRUE(server().request_lines().empty());
+}
+
+// ---- What every request carries and how the response reads
+
+json echoed_request(const std::string& url) {
+    server().set_rule("/echo", {{"echo", true}});
+    qor::HttpResponse response = qor::http_get(url, TIMEOUT);
+    return json::parse(response.read_body());
+}
+
+TEST(Request, AnnouncesGzipDeflateAndZstd) {
+    const json request = echoed_request(server().url("/echo"));
+    EXPECT_EQ(request["headers"]["Accept-Encoding"], "gzip, deflate, zstd");
+}
+
+TEST(Request, SendsTheServerNameForAHostName) {
+    const json request = echoed_request("https://localhost:" + std::to_string(server().port()) + "/echo");
+    EXPECT_EQ(request["sni"], "localhost");
+}
+
+TEST(Response, LooksUpHeadersWithoutRegardToCase) {
+    server().set_rule(
+        "/headers",
+        {{"body", "x"}, {"headers", json::array({{"X-Mixed-Case", "one"}, {"x-mixed-case", "two"}})}});
+    qor::HttpResponse response = qor::http_get(server().url("/headers"), TIMEOUT);
+    EXPECT_EQ(response.header("X-MIXED-CASE"), "one, two");
+    EXPECT_EQ(response.header("content-length"), "1");
+    EXPECT_EQ(response.header("X-Absent"), std::nullopt);
+}
+
+TEST(Response, HandsTheBodyOutInOrderInBoundedChunks) {
+    std::string content(1048576 + 12345, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 253);
+    std::ofstream(server().root() / "big.bin", std::ios::binary) << content;
+    for (const char* coding : {"", "gzip"}) {
+        json rule = {{"body_file", "big.bin"}};
+        if (*coding != '\0') rule["encoding"] = coding;
+        server().set_rule("/big", rule);
+        qor::HttpResponse response = qor::http_get(server().url("/big"), TIMEOUT);
+        std::string body;
+        std::string chunk;
+        std::size_t chunks = 0;
+        while (response.next_chunk(chunk)) {
+            EXPECT_FALSE(chunk.empty());
+            EXPECT_LE(chunk.size(), qor::MAX_CHUNK_SIZE);
+            body += chunk;
+            ++chunks;
+        }
+        EXPECT_EQ(body, content) << coding;
+        EXPECT_GE(chunks, 5u) << coding;
+        EXPECT_FALSE(response.next_chunk(chunk));
+    }
+}
+
+// ---- netrc credentials
+
+class Netrc : public testing::Test {
+protected:
+    void SetUp() override {
+        home_ = server().scratch("home");
+        server().set_rules({
+            {"/private/echo", {{"auth", "reader:s3cret-word"}, {"echo", true}}},
+            {"/private/elsewhere",
+             {{"auth", "reader:s3cret-word"},
+              {"redirect", "https://localhost:" + std::to_string(server().port()) + "/echo"}}},
+            {"/echo", {{"echo", true}}},
+        });
+    }
+
+    void write_netrc(const std::string& text) const { std::ofstream(home_ / ".netrc") << text; }
+
+    fs::path home_;
+};
+
+TEST_F(Netrc, SendsTheServerHostsCredentialsAsBasic) {
+    write_netrc("machine 127.0.0.1 login reader password s3cret-word\n");
+    const ScopedEnv home("HOME", home_.string());
+    const json request = echoed_request(server().url("/private/echo"));
+    EXPECT_EQ(request["headers"]["Authorization"], "Basic cmVhZGVyOnMzY3JldC13b3Jk");
+}
+
+TEST_F(Netrc, GivesAnotherHostNothing) {
+    write_netrc("machine 127.0.0.1 login reader password s3cret-word\n");
+    const ScopedEnv home("HOME", home_.string());
+    const json request = echoed_request(server().url("/private/elsewhere"));
+    EXPECT_EQ(request["headers"].count("Authorization"), 0u);
+}
+
+TEST_F(Netrc, WithoutAnEntryTheStatusErrorShowsNoSecret) {
+    write_netrc("machine example.invalid login reader password s3cret-word\n");
+    const ScopedEnv home("HOME", home_.string());
+    const std::string error = checked_get_error("/private/echo");
+    EXPECT_EQ(error, expanded("401 Client Error: Unauthorized for url: {base}/private/echo"));
+}
+
+}  // namespace

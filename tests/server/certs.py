@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""A throw-away CA and a server certificate for 127.0.0.1 and localhost, made with the openssl CLI.
+
+Usage: certs.py FOLDER    (writes ca.pem, ca.key, server.pem, server.key into FOLDER)
+
+Clients trust ca.pem (the tests point QOR_CA_BUNDLE at it); the server presents server.pem.
+The keys are P-256, the certificates valid for two days from now.
+"""
+
+import os
+import subprocess
+import sys
+
+SERVER_EXTENSIONS = "\n".join([
+    "basicConstraints=critical,CA:FALSE",
+    "keyUsage=critical,digitalSignature,keyEncipherment",
+    "extendedKeyUsage=serverAuth",
+    "subjectAltName=IP:127.0.0.1,DNS:localhost",
+    "",
+])
+
+
+def _openssl(*arguments):
+    subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def make_certificates(folder):
+    """Makes the CA and the server certificate in folder unless they are there; returns their paths."""
+    paths = {name: os.path.join(folder, name) for name in ("ca.pem", "ca.key", "server.pem", "server.key")}
+    if all(os.path.exists(path) for path in paths.values()):
+        return paths
+    os.makedirs(folder, exist_ok=True)
+    curve = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    _openssl("req", "-x509", *curve, "-keyout", paths["ca.key"], "-out", paths["ca.pem"], "-days", "2",
+             "-subj", "/CN=QOR installer test CA",
+             "-addext", "basicConstraints=critical,CA:TRUE",
+             "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    request = os.path.join(folder, "server.csr")
+    extensions = os.path.join(folder, "server.ext")
+    with open(extensions, "w", encoding="ascii") as file:
+        file.write(SERVER_EXTENSIONS)
+    _openssl("req", "-new", *curve, "-keyout", paths["server.key"], "-out", request, "-subj", "/CN=localhost")
+    _openssl("x509", "-req", "-in", request, "-CA", paths["ca.pem"], "-CAkey", paths["ca.key"],
+             "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", paths["server.pem"])
+    os.remove(request)
+    os.remove(extensions)
+    return paths
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for path in make_certificates(sys.argv[1]).values():
+        print(path)
