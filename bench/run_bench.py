@@ -409,7 +409,8 @@ plot '{dat}' using 1:3:xtic(2) with boxes title "ratio", \\
      '' using 1:4 with points pt 7 ps 1.5 title "target", \\
      '' using 1:3:(sprintf("%.2f", $3)) with labels offset 0,1 notitle
 """.format(png=path, dat=data)
-    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    Path(path).parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["gnuplot"], input=script, text=True, check=True, stdout=subprocess.DEVNULL)
 
 
 def measure(args):
@@ -423,8 +424,8 @@ def measure(args):
     figures.install_small()
     samples = measure_rounds(figures, args.rounds)
     rows = figure_rows(samples, figures)
-    write_chart(args.out_png, rows, args.scratch)
     write_markdown(args.out_md, rows, samples, args.rounds, os.path.basename(args.out_png))
+    write_chart(args.out_png, rows, args.scratch)
     for row in rows:
         print("%-55s %10s %10s  ratio %.3f  %s" % (row["label"], row["ours"], row["anchor"], row["ratio"],
                                                   row["target_text"]))
