@@ -116,6 +116,10 @@ class Layout:
         self.ca = args.ca
         self.full_bundle = args.full_bundle
         self.big_file = self.srv / "big" / "download" / "big.bin"
+        self.logs = self.scratch / "logs"
+        self.xdg_runtime = self.scratch / "xdg-runtime"
+        self.logs.mkdir(exist_ok=True)
+        self.xdg_runtime.mkdir(mode=0o700, exist_ok=True)
 
     def fresh_runs(self):
         shutil.rmtree(self.runs, ignore_errors=True)
@@ -139,20 +143,26 @@ def base_env():
     return env
 
 
-def run_timed(argv, env=None, shell=False):
-    """Runs one process; its wall time, its own report and its peak RSS as the kernel saw it."""
-    start = time.perf_counter()
-    process = subprocess.Popen(argv, env=env, shell=shell, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    out, err = process.communicate()
-    wall = time.perf_counter() - start
-    if process.returncode != 0:
-        raise RuntimeError("failed (%d): %s\n%s%s" % (process.returncode, argv, out.decode(), err.decode()))
+def run_timed(argv, logs, env=None, shell=False):
+    """Runs one process: its wall time, its CPU time (with its waited-for children) and its report."""
+    with open(logs / "stdout", "w+b") as out, open(logs / "stderr", "w+b") as err:
+        start = time.perf_counter()
+        process = subprocess.Popen(argv, env=env, shell=shell, stdout=out, stderr=err)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.perf_counter() - start
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        text = out.read().decode(errors="replace")
+        if process.returncode != 0:
+            raise RuntimeError("failed (%d): %s\n%s%s" % (process.returncode, argv, text,
+                                                         err.read().decode(errors="replace")))
     report = {}
-    for token in out.decode().split():
+    for token in text.split():
         if "=" in token:
             key, value = token.split("=", 1)
             report[key] = value
-    return wall, report
+    return wall, usage.ru_utime + usage.ru_stime, report
 
 
 def ours(layout, mode, *operands, ca_bundle=None):
@@ -160,14 +170,15 @@ def ours(layout, mode, *operands, ca_bundle=None):
     env["QT_QPA_PLATFORM"] = "offscreen"
     env["QOR_CA_BUNDLE"] = ca_bundle or layout.full_bundle
     env["TMPDIR"] = str(layout.tmp)
-    wall, report = run_timed([layout.exe, mode, *map(str, operands)], env=env)
-    return {"wall": wall, "inner": float(report["wall_s"]), "rss_kib": int(report["peak_rss_kib"]),
+    env["XDG_RUNTIME_DIR"] = str(layout.xdg_runtime)
+    wall, cpu, report = run_timed([layout.exe, mode, *map(str, operands)], layout.logs, env=env)
+    return {"wall": wall, "cpu": cpu, "inner": float(report["wall_s"]), "rss_kib": int(report["peak_rss_kib"]),
             "report": report}
 
 
-def anchor(command):
-    wall, _ = run_timed(command, env=base_env(), shell=True)
-    return {"wall": wall}
+def anchor(layout, command):
+    wall, cpu, _ = run_timed(command, layout.logs, env=base_env(), shell=True)
+    return {"wall": wall, "cpu": cpu}
 
 
 def count_files(folder):
@@ -202,7 +213,7 @@ class Figures:
         return result
 
     def composite_big(self):
-        result = anchor(self.cmd_big)
+        result = anchor(self.l, self.cmd_big)
         expect((self.l.dest / "big.bin").stat().st_size == BIG_SIZE, "copied big.bin")
         return result
 
@@ -215,7 +226,7 @@ class Figures:
         return self.install_many(ca_bundle=self.l.ca)
 
     def batched_many(self):
-        result = anchor(self.cmd_many)
+        result = anchor(self.l, self.cmd_many)
         expect(count_files(self.l.dest) == MANY_COUNT, "2,000 copied files")
         return result
 
@@ -225,7 +236,7 @@ class Figures:
         return result
 
     def curl_big(self):
-        result = anchor(self.cmd_curl)
+        result = anchor(self.l, self.cmd_curl)
         expect((self.l.tmp / "big.bin").stat().st_size == BIG_SIZE, "curl's big.bin")
         return result
 
@@ -235,7 +246,7 @@ class Figures:
         return result
 
     def dgst_big(self):
-        return anchor(self.cmd_dgst + " >/dev/null")
+        return anchor(self.l, self.cmd_dgst)
 
     def install_small(self):
         result = ours(self.l, "install", self.l.server + "/small", self.l.dest)
@@ -280,47 +291,57 @@ def median(values):
     return statistics.median(values)
 
 
-def figure_rows(samples, figures):
-    walls = lambda name: [s["wall"] for s in samples[name]]
-    rows = []
+def spread_text(values):
+    return "%.2f–%.2f" % (min(values), max(values))
 
-    def time_row(label, ours_name, anchor_name, target, ours_cmd, anchor_cmd):
-        ratio = median(per_round_ratios(samples, ours_name, anchor_name))
+
+# figure, ours, anchor, target (None: shown for comparison only), ours' command, anchor's command
+TIME_FIGURES = [
+    ("1 GiB installation", "install_big", "composite_big", 1.0,
+     "qor_bench install $SERVER/big $RUN/dest",
+     "curl -o $RUN/tmp/big.bin $SERVER/big/download/big.bin && openssl dgst -sha256 $RUN/tmp/big.bin"
+     " && cp $RUN/tmp/big.bin $RUN/dest/"),
+    ("2,000-file installation, full CA bundle", "install_many", "batched_many", 1.0,
+     "qor_bench install $SERVER/many $RUN/dest",
+     "curl -H 'Connection: close' -K many.curlrc (2,000 url/output pairs, --cacert the test CA)"
+     " && sha256sum -c many.sha256 && cp -r $RUN/tmp/. $RUN/dest/"),
+    ("2,000-file installation, test CA only", "install_many_one_ca", "batched_many", None,
+     "QOR_CA_BUNDLE=test CA: qor_bench install $SERVER/many $RUN/dest", "as above"),
+    ("download_file, 1 GiB", "download_big", "curl_big", 1.05,
+     "qor_bench download $SERVER/big/download/big.bin $RUN/tmp/big.bin",
+     "curl -o $RUN/tmp/big.bin $SERVER/big/download/big.bin"),
+    ("sha256_file, 1 GiB, warm cache", "sha256_big", "dgst_big", 1.05,
+     "qor_bench sha256 big.bin", "openssl dgst -sha256 big.bin"),
+]
+
+
+def figure_rows(samples):
+    rows = []
+    for label, ours_name, anchor_name, target, ours_cmd, anchor_cmd in TIME_FIGURES:
+        ratios = per_round_ratios(samples, ours_name, anchor_name)
+        ratio = median(ratios)
         rows.append({
-            "label": label, "ours": "%.2f s" % median(walls(ours_name)),
-            "anchor": "%.2f s" % median(walls(anchor_name)), "ratio": ratio,
-            "target": target, "met": None if target is None else ratio <= target,
+            "label": label, "ratio": ratio, "spread": spread_text(ratios), "target": target,
+            "ours": "%.2f s" % median([s["wall"] for s in samples[ours_name]]),
+            "anchor": "%.2f s" % median([s["wall"] for s in samples[anchor_name]]),
+            "cpu_ratio": "%.2f" % median(per_round_ratios(samples, ours_name, anchor_name, "cpu")),
+            "met": None if target is None else ratio <= target,
             "target_text": "—" if target is None else "≤ %.2f" % target,
             "ours_cmd": ours_cmd, "anchor_cmd": anchor_cmd,
         })
-
-    time_row("1 GiB installation", "install_big", "composite_big", 1.0,
-             "qor_bench install $SERVER/big $RUN/dest (full CA bundle)",
-             "curl -o $RUN/tmp/big.bin … && openssl dgst -sha256 … && cp … $RUN/dest/")
-    time_row("2,000-file installation, full CA bundle", "install_many", "batched_many", 1.0,
-             "qor_bench install $SERVER/many $RUN/dest (full CA bundle)",
-             "curl -H 'Connection: close' -K many.curlrc (2,000 url/output pairs, test CA only)"
-             " && sha256sum -c && cp -r")
-    time_row("2,000-file installation, test CA only", "install_many_one_ca", "batched_many", None,
-             "qor_bench install $SERVER/many $RUN/dest (QOR_CA_BUNDLE = the test CA)",
-             "as above")
-    time_row("download_file, 1 GiB", "download_big", "curl_big", 1.05,
-             "qor_bench download $SERVER/big/download/big.bin $RUN/tmp/big.bin",
-             "curl -o $RUN/tmp/big.bin $SERVER/big/download/big.bin")
-    time_row("sha256_file, 1 GiB, warm cache", "sha256_big", "dgst_big", 1.05,
-             "qor_bench sha256 big.bin", "openssl dgst -sha256 big.bin")
-
     big_rss = [s["rss_kib"] for s in samples["install_big"]]
     small_rss = [s["rss_kib"] for s in samples["install_small"]]
     growth = median([(b - s) / KIB for b, s in zip(big_rss, small_rss)])
+    ratios = [b / s for b, s in zip(big_rss, small_rss)]
     rows.append({
-        "label": "peak RSS, 1 GiB installation vs 1 MiB installation",
+        "label": "peak RSS, 1 GiB installation vs 1 MiB installation", "ratio": median(ratios),
+        "spread": spread_text(ratios), "cpu_ratio": "—",
         "ours": "%.1f MiB" % (median(big_rss) / KIB), "anchor": "%.1f MiB" % (median(small_rss) / KIB),
-        "ratio": median([b / s for b, s in zip(big_rss, small_rss)]),
+        # As a ratio for the chart: the 1 MiB installation's peak plus the 4 MiB allowed.
         "target": (median(small_rss) + 4 * KIB) / median(small_rss), "met": growth <= 4.0,
-        "target_text": "difference ≤ 4 MiB (now %+.1f MiB)" % growth,
-        "ours_cmd": "qor_bench install $SERVER/big $RUN/dest: ru_maxrss",
-        "anchor_cmd": "qor_bench install $SERVER/small $RUN/dest: ru_maxrss",
+        "target_text": "difference ≤ 4 MiB (median difference %+.1f MiB)" % growth,
+        "ours_cmd": "qor_bench install $SERVER/big $RUN/dest, ru_maxrss",
+        "anchor_cmd": "qor_bench install $SERVER/small $RUN/dest, ru_maxrss",
     })
     return rows
 
@@ -343,72 +364,87 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+def setting_text(rounds):
+    return "%s UTC; %d interleaved rounds; %d cores, %s, Linux %s; %s; %s; %s" % (
+        datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M"), rounds, os.cpu_count(),
+        cpu_model(), platform.release(), tool_version(["curl", "--version"]).split(" (")[0],
+        tool_version(["openssl", "version"]), tool_version(["nginx", "-v"]).replace("nginx version: ", ""))
+
+
+INTRODUCTION = """\
+The server is nginx on 127.0.0.1 (HTTPS with a test CA made by the openssl CLI, HTTP/1.1, gzip off)
+serving incompressible data made at run time: one 1 GiB file, 2,000 files of 64 KiB in 100 nested
+folders, and one 1 MiB file. `qor_bench` (CMake target `qor_bench`, sources in `bench/`) runs the
+engine headless (`QT_QPA_PLATFORM=offscreen`), one measurement per process: a whole installation
+through the routine's server-base seam, or `download_file` or `sha256_file` alone. The engine always
+runs with the full CA bundle (the system bundle with the test CA appended, given through
+`QOR_CA_BUNDLE`), except in the row that says otherwise; the anchors get the test CA alone.
+
+Times are whole-process wall times. Every timed run starts from empty scratch folders; ours and its
+anchor run in the same round, in alternating order, and the ratio is the median of the per-round
+ratios (ours / anchor; lower is better). \"ours\" and \"anchor\" are medians of their own; \"spread\" is
+the lowest and highest per-round ratio; \"CPU\" is the median per-round ratio of user + system time
+(the anchors' with their child processes, the server's not counted). The machine is shared and its
+speed drifts within minutes, which is what the spread shows.
+"""
+
+
 def write_markdown(path, rows, samples, rounds, png_name):
-    order = [name for _, names in GROUPS for name in names]
-    out = []
-    out.append("# Benchmarks\n")
-    out.append("Written by `scripts/bench` on %s UTC; %d interleaved rounds; %d cores, %s, Linux %s; %s; %s; %s.\n"
-               % (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), rounds, os.cpu_count(), cpu_model(),
-                  platform.release(), tool_version(["curl", "--version"]).split(" (")[0],
-                  tool_version(["openssl", "version"]), tool_version(["nginx", "-v"]).replace("nginx version: ", "")))
-    out.append("The server is nginx on 127.0.0.1 (HTTPS with a test CA, HTTP/1.1, gzip off) serving incompressible "
-               "data made at run time: one 1 GiB file, 2,000 files of 64 KiB in 100 nested folders, one 1 MiB "
-               "file. `qor_bench` (target `qor_bench`, `bench/`) runs the engine headless, one measurement per "
-               "process; \"full CA bundle\" is the system bundle with the test CA appended, given through "
-               "`QOR_CA_BUNDLE`. Times are whole-process wall times. Each timed run starts from empty scratch "
-               "folders; ours and its anchor run in the same round, in alternating order, and the ratio is the "
-               "median of the per-round ratios (ours / anchor, lower is better). The \"ours\" and \"anchor\" "
-               "columns are medians of their own.\n")
-    out.append("| figure | ours | anchor | ratio | target | met | commands (ours; anchor) |")
-    out.append("|---|---|---|---|---|---|---|")
+    out = ["# Benchmarks\n", "Written by `scripts/bench` on %s.\n" % setting_text(rounds), INTRODUCTION]
+    out.append("| figure | ours | anchor | ratio | spread | CPU | target | met | commands (ours; anchor) |")
+    out.append("|---|---|---|---|---|---|---|---|---|")
     for row in rows:
         met = "—" if row["met"] is None else ("yes" if row["met"] else "**no**")
-        out.append("| %s | %s | %s | %.3f | %s | %s | `%s`; `%s` |" % (
-            row["label"], row["ours"], row["anchor"], row["ratio"], row["target_text"], met,
-            row["ours_cmd"], row["anchor_cmd"]))
+        out.append("| %s | %s | %s | %.3f | %s | %s | %s | %s | `%s`; `%s` |" % (
+            row["label"], row["ours"], row["anchor"], row["ratio"], row["spread"], row["cpu_ratio"],
+            row["target_text"], met, row["ours_cmd"], row["anchor_cmd"]))
     out.append("")
-    out.append("![ratios](%s)\n" % png_name)
+    out.append("![median ratios and targets](%s)\n" % png_name)
     out.append("## Every run\n")
-    out.append("Wall seconds per round (peak RSS in KiB for the engine's runs; \"inner\" is the time the "
-               "engine spent inside the measured call).\n")
+    out.append("Wall seconds / CPU seconds per round; for the engine's runs also the time inside the measured "
+               "call and the peak RSS (KiB).\n")
     out.append("| run | " + " | ".join("round %d" % (i + 1) for i in range(rounds)) + " |")
     out.append("|---|" + "---|" * rounds)
-    for name in order:
-        cells = []
-        for s in samples[name]:
-            if "rss_kib" in s:
-                cells.append("%.3f (inner %.3f, %d KiB)" % (s["wall"], s["inner"], s["rss_kib"]))
-            else:
-                cells.append("%.3f" % s["wall"])
-        out.append("| %s | %s |" % (name, " | ".join(cells)))
+    for _, names in GROUPS:
+        for name in names:
+            cells = []
+            for s in samples[name]:
+                cell = "%.3f / %.3f" % (s["wall"], s["cpu"])
+                if "rss_kib" in s:
+                    cell += " (%.3f, %d)" % (s["inner"], s["rss_kib"])
+                cells.append(cell)
+            out.append("| %s | %s |" % (name, " | ".join(cells)))
     out.append("")
     Path(path).parent.mkdir(parents=True, exist_ok=True)
     Path(path).write_text("\n".join(out))
 
 
+CHART_LABELS = ["1 GiB install", "2,000 files", "2,000 files, 1 CA", "download_file", "sha256_file",
+                "peak RSS"]
+
+
 def write_chart(path, rows, scratch):
     data = Path(scratch) / "ratios.dat"
-    short = ["1 GiB install", "2,000 files, full CA", "2,000 files, test CA", "download_file", "sha256_file",
-             "peak RSS"]
     with open(data, "w") as out:
-        for index, (row, label) in enumerate(zip(rows, short)):
+        for index, (row, label) in enumerate(zip(rows, CHART_LABELS)):
             target = row["target"] if row["target"] is not None else float("nan")
             out.write('%d "%s" %.4f %.4f\n' % (index, label, row["ratio"], target))
     script = """
-set terminal pngcairo size 900,480 font "sans,10"
+set terminal pngcairo size 1000,480 font "sans,10" noenhanced
 set output '{png}'
-set title "QOR engine / anchor, median of per-round ratios (lower is better)"
+set title "QOR engine / anchor: median of the per-round ratios (lower is better)"
 set style fill solid 0.6 border -1
 set boxwidth 0.6
-set yrange [0:*]
+set yrange [0:{top:.2f}]
+set xrange [-0.6:{right:.1f}]
 set grid ytics
 set ylabel "ratio"
-set xtics rotate by -20
-set key top left
+set key outside right top
 plot '{dat}' using 1:3:xtic(2) with boxes title "ratio", \\
-     '' using 1:4 with points pt 7 ps 1.5 title "target", \\
-     '' using 1:3:(sprintf("%.2f", $3)) with labels offset 0,1 notitle
-""".format(png=path, dat=data)
+     '' using 1:4:(0.36) with xerrorbars pt 0 lw 3 lc rgb "#d01c1c" title "target", \\
+     '' using 1:($3 / 2):(sprintf("%.2f", $3)) with labels notitle
+""".format(png=path, dat=data, right=len(rows) - 0.4,
+           top=1.2 * max([row["ratio"] for row in rows] + [row["target"] or 0 for row in rows]))
     Path(path).parent.mkdir(parents=True, exist_ok=True)
     subprocess.run(["gnuplot"], input=script, text=True, check=True, stdout=subprocess.DEVNULL)
 
@@ -423,7 +459,8 @@ def measure(args):
     layout.fresh_runs()
     figures.install_small()
     samples = measure_rounds(figures, args.rounds)
-    rows = figure_rows(samples, figures)
+    (Path(args.scratch) / "samples.json").write_text(json.dumps(samples))
+    rows = figure_rows(samples)
     write_markdown(args.out_md, rows, samples, args.rounds, os.path.basename(args.out_png))
     write_chart(args.out_png, rows, args.scratch)
     for row in rows:
@@ -439,7 +476,7 @@ def main():
     run = commands.add_parser("measure")
     for option in ("--scratch", "--server", "--bench-exe", "--ca", "--full-bundle", "--out-md", "--out-png"):
         run.add_argument(option, required=True)
-    run.add_argument("--rounds", type=int, default=7)
+    run.add_argument("--rounds", type=int, default=9)
     args = parser.parse_args()
     if args.command == "make-data":
         make_data(args)
