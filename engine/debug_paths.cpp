@@ -1,9 +1,9 @@
 #include "debug_paths.h"
 
+#include <fstream>
+
 #include "resource_root.h"
 #include "utf8.h"
-
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -20,10 +20,17 @@ bool write_file(const fs::path& file, const std::string& bytes) {
 }  // namespace
 
 std::string debug_paths_bytes(const std::vector<std::string>& lines) {
-    std::string bytes;
+    std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) bytes += "\r\n";
-        bytes += drop_invalid_utf8(lines[i]);
+        if (i > 0) text += '\n';
+        text += drop_invalid_utf8(lines[i]);
+    }
+    // Every line feed becomes CR LF, also one that a file name carried into a line.
+    std::string bytes;
+    bytes.reserve(text.size() + lines.size());
+    for (const char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
     }
     return bytes;
 }

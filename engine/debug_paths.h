@@ -10,11 +10,12 @@ struct SearchEnvironment;
 
 inline const char* const DEBUG_PATHS_FILE_NAME = "installer_debug_paths.txt";
 
-// The lines joined with CR LF, no line end after the last, in UTF-8.
+// The lines joined with CR LF, no line end after the last, in UTF-8; every line feed inside a
+// line is written as CR LF too, and bytes that are not UTF-8 are dropped.
 std::string debug_paths_bytes(const std::vector<std::string>& lines);
 
-// Writes the file beside the executable, else in the current folder; write errors are
-// swallowed, only an error while computing the two folders reaches the caller.
+// Writes the file beside the executable, else in the current folder. Both folders are computed
+// before anything is written; an error there reaches the caller, write errors are swallowed.
 void _write_debug_paths(const std::vector<std::string>& lines, const SearchEnvironment& environment);
 void _write_debug_paths(const std::vector<std::string>& lines);
 

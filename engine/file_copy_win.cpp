@@ -16,9 +16,16 @@ struct HandleCloser {
 };
 using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
+std::error_code last_error() {
+    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+}
+
 [[noreturn]] void fail(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path,
-                               std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    throw fs::filesystem_error(what, path, last_error());
+}
+
+[[noreturn]] void fail(const char* what, const fs::path& from, const fs::path& to) {
+    throw fs::filesystem_error(what, from, to, last_error());
 }
 
 // Opens the file for its attributes only, which also works on a read-only file.
@@ -41,12 +48,14 @@ void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
         if (!::GetFileTime(source.get(), nullptr, &accessed, &written))
             fail("cannot read the times of", from);
     }
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    // Not fs::copy_file: MinGW's never replaces a file ("File exists"), since without inode numbers it
+    // takes any two files for the same one. CopyFileW keeps the read-only attribute, all that Windows has
+    // of the permission bits, but of the times only the modification time.
+    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE)) fail("cannot copy", from, to);
     {
         const FileHandle target = open_attributes(to, FILE_WRITE_ATTRIBUTES);
         if (!::SetFileTime(target.get(), nullptr, &accessed, &written)) fail("cannot set the times of", to);
     }
-    fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace);
 }
 
 }  // namespace qor

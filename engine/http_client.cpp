@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ca_bundle.h"
 #include "content_length.h"
 #include "platform/platform.h"
+#include "platform/system_proxy.h"
 #include "url_escape.h"
 
 namespace qor {
@@ -169,7 +171,10 @@ private:
     static CURLcode on_ssl_context(CURL* easy, void* ssl_context, void* ca_store);
     static int on_connected(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
 
-    void configure(X509_STORE* ca_store);
+    void configure_request();
+    void use_system_proxy();
+    void configure_tls(X509_STORE* ca_store);
+    void configure_callbacks();
     void take_header_line(std::string_view line);
     void take_status_line(std::string_view line);
     void take_headers_end();
@@ -178,6 +183,7 @@ private:
     template <typename Condition>
     void pump_until(Condition condition);
     void perform();
+    void rethrow_callback_failure();
     void wait_for_activity();
     void resume();
     void fill_pending();
@@ -191,6 +197,7 @@ private:
     EasyHandle easy_;
     MultiHandle multi_;
     bool attached_ = false;
+    std::exception_ptr callback_failure_;  // raised in a callback, rethrown outside libcurl
 
     int status_ = 0;
     std::string reason_;
@@ -212,7 +219,9 @@ private:
 HttpTransfer::HttpTransfer(std::string url, double timeout, X509_STORE* ca_store)
     : url_(std::move(url)), timeout_(timeout), easy_(curl_easy_init()), multi_(curl_multi_init()) {
     if (!easy_ || !multi_) throw HttpError("libcurl could not create a transfer");
-    configure(ca_store);
+    configure_request();
+    configure_tls(ca_store);
+    configure_callbacks();
     const CURLMcode added = curl_multi_add_handle(multi_.get(), easy_.get());
     if (added != CURLM_OK) throw HttpError(curl_multi_strerror(added));
     attached_ = true;
@@ -222,7 +231,7 @@ HttpTransfer::~HttpTransfer() {
     if (attached_) curl_multi_remove_handle(multi_.get(), easy_.get());
 }
 
-void HttpTransfer::configure(X509_STORE* ca_store) {
+void HttpTransfer::configure_request() {
     CURL* easy = easy_.get();
     const long connect_ms = std::max(1L, static_cast<long>(std::ceil(timeout_.count() * 1000)));
     set_option(easy, CURLOPT_ERRORBUFFER, error_buffer_);
@@ -240,6 +249,24 @@ void HttpTransfer::configure(X509_STORE* ca_store) {
     set_option(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     set_option(easy, CURLOPT_CONNECTTIMEOUT_MS, connect_ms);
     set_option(easy, CURLOPT_NOSIGNAL, 1L);
+    set_option(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    set_option(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!environment_names_proxy()) use_system_proxy();
+}
+
+void HttpTransfer::use_system_proxy() {
+    const std::optional<platform::ProxySettings> proxy = platform::system_proxy();
+    if (!proxy) return;
+    if (proxy->bypass_names_without_dot) {
+        const UrlHandle handle = parsed_url(url_);
+        if (url_part(handle.get(), CURLUPART_HOST).find('.') == std::string::npos) return;
+    }
+    set_option(easy_.get(), CURLOPT_PROXY, proxy->proxy.c_str());
+    set_option(easy_.get(), CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+}
+
+void HttpTransfer::configure_tls(X509_STORE* ca_store) {
+    CURL* easy = easy_.get();
     set_option(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     set_option(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set_option(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -249,12 +276,10 @@ void HttpTransfer::configure(X509_STORE* ca_store) {
     set_option(easy, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     set_option(easy, CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
     set_option(easy, CURLOPT_SSL_CTX_DATA, static_cast<void*>(ca_store));
-    set_option(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
-    set_option(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (!environment_names_proxy()) {
-        const std::optional<std::string> proxy = platform::system_proxy_for(url_);
-        if (proxy) set_option(easy, CURLOPT_PROXY, proxy->c_str());
-    }
+}
+
+void HttpTransfer::configure_callbacks() {
+    CURL* easy = easy_.get();
     set_option(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header_line);
     set_option(easy, CURLOPT_HEADERDATA, static_cast<void*>(this));
     set_option(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body_data);
@@ -265,13 +290,25 @@ void HttpTransfer::configure(X509_STORE* ca_store) {
 
 // CURLOPT_HEADERFUNCTION: one line of the response head, status line and blank end included.
 std::size_t HttpTransfer::on_header_line(char* data, std::size_t size, std::size_t count, void* self) {
-    static_cast<HttpTransfer*>(self)->take_header_line(std::string_view(data, size * count));
-    return size * count;
+    auto* transfer = static_cast<HttpTransfer*>(self);
+    try {
+        transfer->take_header_line(std::string_view(data, size * count));
+        return size * count;
+    } catch (...) {
+        transfer->callback_failure_ = std::current_exception();
+        return 0;
+    }
 }
 
 // CURLOPT_WRITEFUNCTION: decoded body bytes.
 std::size_t HttpTransfer::on_body_data(char* data, std::size_t size, std::size_t count, void* self) {
-    return static_cast<HttpTransfer*>(self)->take_body_data(data, size * count);
+    auto* transfer = static_cast<HttpTransfer*>(self);
+    try {
+        return transfer->take_body_data(data, size * count);
+    } catch (...) {
+        transfer->callback_failure_ = std::current_exception();
+        return 0;
+    }
 }
 
 // CURLOPT_SSL_CTX_FUNCTION: verify against the shared store of the CA bundle.
@@ -387,6 +424,7 @@ void HttpTransfer::pump_until(Condition condition) {
 void HttpTransfer::perform() {
     int running = 0;
     const CURLMcode code = curl_multi_perform(multi_.get(), &running);
+    rethrow_callback_failure();
     if (code != CURLM_OK) throw HttpError(curl_multi_strerror(code));
     const curl_off_t bytes = wire_bytes();
     if (bytes != seen_wire_bytes_) {
@@ -399,6 +437,10 @@ void HttpTransfer::perform() {
         finished_ = true;
         result_ = message->data.result;
     }
+}
+
+void HttpTransfer::rethrow_callback_failure() {
+    if (callback_failure_) std::rethrow_exception(std::exchange(callback_failure_, nullptr));
 }
 
 void HttpTransfer::wait_for_activity() {
@@ -424,7 +466,8 @@ void HttpTransfer::await_headers() {
 void HttpTransfer::resume() {
     if (!paused_) return;
     paused_ = false;
-    const CURLcode code = curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+    const CURLcode code = curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may hand held bytes at once
+    rethrow_callback_failure();
     if (code != CURLE_OK) throw HttpError(error_text(code));
 }
 

@@ -63,36 +63,42 @@ ProgressDialog* show_progress_dialog(QWidget* parent_window) {
     return dlg;
 }
 
-void download_entry(const json& entry, std::size_t i, std::size_t n, const std::string& base_download,
-                    const fs::path& tmp, ProgressDialog* dlg, const CancelPredicate& should_cancel) {
+// What the downloads of one installation share.
+struct Downloads {
+    const std::string& base_download;
+    const fs::path& tmp;
+    ProgressDialog* dlg;
+    const CancelPredicate& should_cancel;
+};
+
+void download_entry(const Downloads& downloads, const json& entry, std::size_t i, std::size_t n) {
     const std::optional<std::string> rel = entry_path(entry);
     if (!rel) return;
     check_relative_path(*rel);
-    const std::string url = file_url(base_download, *rel);
-    const fs::path destination = join_relative(tmp, *rel);
+    const std::string url = file_url(downloads.base_download, *rel);
+    const fs::path destination = join_relative(downloads.tmp, *rel);
     const QString text =
         qt_text("Downloading " + *rel + " (" + std::to_string(i) + "/" + std::to_string(n) + ")");
     const ProgressCallback cb = [&](std::int64_t p) {
-        dlg->set_text(text);
-        dlg->set_value(bar_value(p));
+        downloads.dlg->set_text(text);
+        downloads.dlg->set_value(bar_value(p));
         QApplication::processEvents();
     };
-    download_file(url, destination, cb, 60, should_cancel);
+    download_file(url, destination, cb, 60, downloads.should_cancel);
     const std::optional<std::string> expected = entry_sha256(entry);
     if (expected && ascii_lower(sha256_file(destination)) != *expected) {
         throw InstallError(CHECKSUM_MISMATCH_TEXT + *rel);
     }
 }
 
-void download_all(const json& files, const std::string& base_download, const fs::path& tmp,
-                  ProgressDialog* dlg, const CancelPredicate& should_cancel) {
+void download_all(const Downloads& downloads, const json& files) {
     const json::array_t& entries = file_list_entries(files);
     const std::size_t n = entries.size();
     for (std::size_t index = 0; index < n; ++index) {
-        poll_cancel(should_cancel);
-        download_entry(entries[index], index + 1, n, base_download, tmp, dlg, should_cancel);
+        poll_cancel(downloads.should_cancel);
+        download_entry(downloads, entries[index], index + 1, n);
     }
-    poll_cancel(should_cancel);
+    poll_cancel(downloads.should_cancel);
 }
 
 void install_downloaded(const fs::path& tmp, const fs::path& install_dir, ProgressDialog* dlg,
@@ -127,7 +133,7 @@ void installer_run_from(const std::string& server_base, QWidget* parent_window, 
     const fs::path tmp = make_temp_folder(TEMP_FOLDER_PREFIX);
     clean_up.remove_later(tmp);
 
-    download_all(files, base_download, tmp, dlg, should_cancel);
+    download_all(Downloads{base_download, tmp, dlg, should_cancel}, files);
     install_downloaded(tmp, install_dir, dlg, should_cancel);
 }
 

@@ -1,13 +1,13 @@
 #include "resource_root.h"
 
-#include "debug_paths.h"
-#include "filesystem_ops.h"
-#include "platform/platform.h"
-
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <vector>
+
+#include "debug_paths.h"
+#include "filesystem_ops.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +21,8 @@ bool has_dist_suffix(const fs::path& name) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const std::string suffix = DIST_SUFFIX;
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The folder's sub-folders named *.dist, in listing order; a failing listing ends quietly.
@@ -44,14 +45,16 @@ std::optional<std::string> packed_build_value(const SearchEnvironment& environme
     return std::nullopt;
 }
 
-std::vector<fs::path> build_candidates(const SearchEnvironment& environment, const fs::path& exe_dir_first_try,
+// The candidates in search order; `exe_dir` receives the executable's folder on the way.
+// `exe_dir_parent` is empty when it could not be computed.
+std::vector<fs::path> build_candidates(const SearchEnvironment& environment, const fs::path& exe_dir_parent,
                                        fs::path& exe_dir) {
     std::vector<fs::path> candidates;
-    if (!exe_dir_first_try.empty()) candidates.push_back(exe_dir_first_try);
+    if (!exe_dir_parent.empty()) candidates.push_back(exe_dir_parent);
     exe_dir = _exe_dir(environment);
     candidates.push_back(exe_dir);
     append_dist_folders(exe_dir, candidates);
-    const fs::path parent = exe_dir.parent_path();
+    const fs::path parent = platform::parent_folder(exe_dir);
     candidates.push_back(parent);
     append_dist_folders(parent, candidates);
     if (const auto packed = packed_build_value(environment)) {
@@ -64,7 +67,7 @@ std::vector<fs::path> build_candidates(const SearchEnvironment& environment, con
 
 fs::path parent_of_exe_dir(const SearchEnvironment& environment) {
     try {
-        return platform::resolve(environment.executable).parent_path().parent_path();
+        return platform::parent_folder(platform::parent_folder(platform::resolve(environment.executable)));
     } catch (...) {
         return {};
     }
@@ -85,9 +88,7 @@ std::vector<fs::path> unique_candidates(const std::vector<fs::path>& candidates)
     return uniq;
 }
 
-std::string exists_word(bool exists) {
-    return exists ? "True" : "False";
-}
+std::string exists_word(bool exists) { return exists ? "True" : "False"; }
 
 }  // namespace
 
@@ -98,36 +99,34 @@ SearchEnvironment process_search_environment() {
 
 fs::path _exe_dir(const SearchEnvironment& environment) {
     try {
-        return platform::resolve(environment.executable).parent_path();
+        return platform::parent_folder(platform::resolve(environment.executable));
     } catch (...) {
         // A second try on the folder itself, which names the same place.
-        return platform::resolve(environment.executable.parent_path());
+        return platform::resolve(platform::parent_folder(environment.executable));
     }
 }
 
-fs::path _exe_dir() {
-    return _exe_dir(process_search_environment());
-}
+fs::path _exe_dir() { return _exe_dir(process_search_environment()); }
 
 fs::path app_root(const SearchEnvironment& environment) {
     fs::path exe_dir;
-    const std::vector<fs::path> candidates = build_candidates(environment, parent_of_exe_dir(environment), exe_dir);
+    const std::vector<fs::path> candidates =
+        build_candidates(environment, parent_of_exe_dir(environment), exe_dir);
     std::vector<std::string> debug;
     for (const fs::path& entry : unique_candidates(candidates)) {
         const fs::path main_form = entry / "ui" / "qor_installer.ui";
         const fs::path progress_form = entry / "ui" / "progress.ui";
         debug.push_back("CHECK: " + platform::path_text(entry));
-        debug.push_back("  - " + platform::path_text(main_form) + "  exists=" + exists_word(entry_exists(main_form)));
-        debug.push_back("  - " + platform::path_text(progress_form) + "  exists=" +
-                        exists_word(entry_exists(progress_form)));
+        debug.push_back("  - " + platform::path_text(main_form) +
+                        "  exists=" + exists_word(entry_exists(main_form)));
+        debug.push_back("  - " + platform::path_text(progress_form) +
+                        "  exists=" + exists_word(entry_exists(progress_form)));
         if (entry_exists(main_form) && entry_exists(progress_form)) return entry;
     }
     _write_debug_paths(debug, environment);
     return exe_dir;
 }
 
-fs::path app_root() {
-    return app_root(process_search_environment());
-}
+fs::path app_root() { return app_root(process_search_environment()); }
 
 }  // namespace qor

@@ -13,7 +13,8 @@ struct SearchEnvironment {
     std::filesystem::path executable;         // the executable's path as the process reports it
     std::optional<std::string> onefile_temp;  // QOR_ONEFILE_TEMP, the packed build's unpacking folder
     std::optional<std::string> onefile_dir;   // QOR_ONEFILE_DIR
-    // Where the diagnostic file goes when it cannot go beside the executable; asked only then.
+    // Where the diagnostic file goes when it cannot go beside the executable; asked before
+    // every write of that file, so that its error ends the write as the executable's does.
     std::function<std::filesystem::path()> current_dir;
 };
 

@@ -1,5 +1,5 @@
 // The temporary folder of one installation, in the system's temporary location.
-// temp_folder_posix.cpp and temp_folder_win.cpp implement the creation; CMake picks one.
+// temp_folder_posix.cpp and temp_folder_win.cpp implement it; CMake picks one.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,9 @@
 #include "command_line.h"
 #include "debug_paths.h"
 #include "filesystem_ops.h"
+#include "installer.h"
+#include "installer_window.h"
+#include "message_box.h"
 #include "platform/platform.h"
 #include "resource_root.h"
 
@@ -14,11 +17,37 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
-const char* const BOX_TITLE = "QOR Installer";
 const char* const NO_COMPONENT_TEXT = "Error! No component was found for the operation. Please try again later.";
 
-// A failed form check is an error for whoever started the program.
+// A failed form check, or a failed unattended installation, is an error for whoever
+// started the program: a script or a deployment tool reads the status.
 const int FORMS_MISSING_STATUS = 1;
+const int UNATTENDED_FAILURE_STATUS = 1;
+
+// The installer has no log: Qt's own diagnostics are not shown either.
+void discard_message(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// An empty folder value names the current folder itself.
+fs::path unattended_folder(const std::string& folder) {
+    return folder.empty() ? fs::path(".") : platform::path_from_utf8(folder);
+}
+
+int run_unattended(QApplication& app, InstallerWindow& window, const std::string& folder) {
+    try {
+        installer_run(&window, unattended_folder(folder), [&window] { return window._should_cancel(); });
+        window.go_page(3);
+        window.show();
+        return app.exec();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, BOX_TITLE, INSTALL_FAILED_PREFIX + QString::fromUtf8(error.what()));
+        return UNATTENDED_FAILURE_STATUS;
+    }
+}
+
+int run_wizard(QApplication& app, InstallerWindow& window) {
+    window.show();
+    return app.exec();
+}
 
 std::string exists_word(const fs::path& path) {
     return entry_exists(path) ? "True" : "False";
@@ -40,6 +69,7 @@ std::vector<std::string> missing_forms_lines(const fs::path& project_root, const
 }  // namespace
 
 int startup(int argc, char** argv) {
+    qInstallMessageHandler(discard_message);
     const ParsedArgs args = parse_args(platform::arguments(argc, argv));
     QApplication app(argc, argv);
 
@@ -52,8 +82,8 @@ int startup(int argc, char** argv) {
         return FORMS_MISSING_STATUS;
     }
 
-    (void)args;
-    return 0;
+    InstallerWindow window(ui_path, project_root);
+    return args.autorun ? run_unattended(app, window, args.folder) : run_wizard(app, window);
 }
 
 }  // namespace qor

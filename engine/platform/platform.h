@@ -32,9 +32,8 @@ std::string path_text(const std::filesystem::path& path);
 std::filesystem::path path_from_utf8(const std::string& text);
 std::string path_to_utf8(const std::filesystem::path& path);
 
-// The proxy that the user's system settings choose for the URL (bypass lists applied), as a
-// libcurl proxy string, or nothing for a direct connection. Asked only when no proxy variable
-// is set in the environment.
-std::optional<std::string> system_proxy_for(const std::string& url);
+// The folder that holds the path, by path arithmetic alone; a root (on Windows a drive's or a
+// share's) is its own parent.
+std::filesystem::path parent_folder(const std::filesystem::path& path);
 
 }  // namespace qor::platform

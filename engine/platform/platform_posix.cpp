@@ -45,9 +45,8 @@ std::string path_to_utf8(const fs::path& path) {
     return path.string();
 }
 
-// POSIX desktops keep their proxy settings in the environment, which libcurl reads itself.
-std::optional<std::string> system_proxy_for(const std::string& /*url*/) {
-    return std::nullopt;
+fs::path parent_folder(const fs::path& path) {
+    return path.has_relative_path() ? path.parent_path() : path;
 }
 
 }  // namespace qor::platform

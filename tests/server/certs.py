@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """A throw-away CA and a server certificate for 127.0.0.1 and localhost, made with the openssl CLI.
 
-Usage: certs.py FOLDER    (writes ca.pem, ca.key, server.pem, server.key into FOLDER)
+Usage: certs.py FOLDER [HOST ...]   (writes ca.pem, ca.key, server.pem, server.key into FOLDER)
+
+Each HOST is one more DNS name in the server certificate, such as the host name compiled into the
+executable, which tests reach through a loopback proxy (connect_proxy.py).
 
 Clients trust ca.pem (the tests point QOR_CA_BUNDLE at it); the server presents server.pem.
 The keys are P-256, the certificates valid for two days from now.
@@ -11,20 +14,22 @@ import os
 import subprocess
 import sys
 
-SERVER_EXTENSIONS = "\n".join([
-    "basicConstraints=critical,CA:FALSE",
-    "keyUsage=critical,digitalSignature,keyEncipherment",
-    "extendedKeyUsage=serverAuth",
-    "subjectAltName=IP:127.0.0.1,DNS:localhost",
-    "",
-])
+def _server_extensions(hosts):
+    names = ",".join(["IP:127.0.0.1", "DNS:localhost"] + ["DNS:" + host for host in hosts])
+    return "\n".join([
+        "basicConstraints=critical,CA:FALSE",
+        "keyUsage=critical,digitalSignature,keyEncipherment",
+        "extendedKeyUsage=serverAuth",
+        "subjectAltName=" + names,
+        "",
+    ])
 
 
 def _openssl(*arguments):
     subprocess.run(["openssl", *arguments], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
-def make_certificates(folder):
+def make_certificates(folder, hosts=()):
     """Makes the CA and the server certificate in folder unless they are there; returns their paths."""
     paths = {name: os.path.join(folder, name) for name in ("ca.pem", "ca.key", "server.pem", "server.key")}
     if all(os.path.exists(path) for path in paths.values()):
@@ -38,7 +43,7 @@ def make_certificates(folder):
     request = os.path.join(folder, "server.csr")
     extensions = os.path.join(folder, "server.ext")
     with open(extensions, "w", encoding="ascii") as file:
-        file.write(SERVER_EXTENSIONS)
+        file.write(_server_extensions(hosts))
     _openssl("req", "-new", *curve, "-keyout", paths["server.key"], "-out", request, "-subj", "/CN=localhost")
     _openssl("x509", "-req", "-in", request, "-CA", paths["ca.pem"], "-CAkey", paths["ca.key"],
              "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", paths["server.pem"])
@@ -48,7 +53,7 @@ def make_certificates(folder):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
-    for path in make_certificates(sys.argv[1]).values():
+    for path in make_certificates(sys.argv[1], sys.argv[2:]).values():
         print(path)

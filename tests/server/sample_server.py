@@ -3,11 +3,12 @@
 
 Usage:
   sample_server.py --root DIR --certs DIR [--rules FILE] [--log FILE] [--port-file FILE] [--port N]
+                   [--host NAME ...]
 
 It serves the files under --root (GET only) over HTTPS, HTTP/1.1 with keep-alive, one thread per
 connection, on 127.0.0.1 and the given port (default 0: a free one). Once it listens it prints
 "listening on PORT" and writes PORT to --port-file (atomically). It makes a CA (ca.pem) and a
-server certificate for 127.0.0.1 and localhost in --certs when they are missing (certs.py);
+server certificate for 127.0.0.1, localhost and each --host in --certs when they are missing (certs.py);
 clients trust ca.pem. Every request line it receives is appended to --log as received, one per
 line, before anything else happens with the request. SIGTERM ends it.
 
@@ -332,9 +333,10 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--port-file")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--host", action="append", default=[])
     arguments = parser.parse_args()
 
-    context = tls_context(certs.make_certificates(arguments.certs))
+    context = tls_context(certs.make_certificates(arguments.certs, arguments.host))
     server = Server(arguments.port, Handler, context, arguments.root, arguments.rules, arguments.log)
     port = server.server_address[1]
     if arguments.port_file:

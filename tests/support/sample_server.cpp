@@ -114,6 +114,11 @@ void SampleServer::set_rules(const nlohmann::json& rules) {
     write_rules();
 }
 
+void SampleServer::clear_rules() {
+    rules_ = nlohmann::json::object();
+    write_rules();
+}
+
 // Written aside and renamed, so that the server never reads half a file.
 void SampleServer::write_rules() const {
     const fs::path partial = folder_ / "rules.json.partial";

@@ -32,6 +32,8 @@ public:
     // Adds or replaces the rule for a request path (rule format: top of sample_server.py).
     void set_rule(const std::string& path, const nlohmann::json& rule);
     void set_rules(const nlohmann::json& rules);
+    // Forgets every rule: each path is served from the root again.
+    void clear_rules();
 
     // Every request line received so far, oldest first; clear_log forgets them.
     std::vector<std::string> request_lines() const;

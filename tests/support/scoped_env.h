@@ -1,7 +1,11 @@
 // Sets or unsets an environment variable for one scope, then restores it.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <stdlib.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -11,7 +15,7 @@ namespace qor::test {
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = getenv(name_.c_str())) old_ = old;
+        old_ = read(name_);
         apply(value);
     }
     ~ScopedEnv() { apply(old_); }
@@ -19,13 +23,52 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void apply(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // The process environment of the wide API, which the program reads (not the C library's copy).
+    static std::wstring wide(const std::string& utf8) {
+        const int size =
+            MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+        std::wstring text(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
+        return text;
+    }
+
+    static std::string utf8(const std::wstring& text) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                             0, nullptr, nullptr);
+        std::string out(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                            nullptr);
+        return out;
+    }
+
+    static std::optional<std::string> read(const std::string& name) {
+        std::wstring buffer(32768, L'\0');
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length =
+            GetEnvironmentVariableW(wide(name).c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        buffer.resize(length);
+        return utf8(buffer);
+    }
+
+    void apply(const std::optional<std::string>& value) const {
+        SetEnvironmentVariableW(wide(name_).c_str(), value ? wide(*value).c_str() : nullptr);
+    }
+#else
+    static std::optional<std::string> read(const std::string& name) {
+        if (const char* value = getenv(name.c_str())) return std::string(value);
+        return std::nullopt;
+    }
+
+    void apply(const std::optional<std::string>& value) const {
         if (value) {
             setenv(name_.c_str(), value->c_str(), 1);
         } else {
             unsetenv(name_.c_str());
         }
     }
+#endif
 
     std::string name_;
     std::optional<std::string> old_;

@@ -85,10 +85,13 @@ TEST(JoinRelative, BackslashFollowsThePlatform) {
 #ifdef _WIN32
     EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\b"), fs::path("tmp") / "a" / "b");
     EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\..\\b"), fs::path("tmp") / "b");
+    EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\..\\b.txt"), fs::path("tmp") / "b.txt");
+    EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a/b\\..\\c.txt"), fs::path("tmp") / "a" / "c.txt");
 #else
     // Not a separator here: the name keeps it and cannot climb out.
     EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\b"), fs::path("tmp") / "a\\b");
     EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\..\\b"), fs::path("tmp") / "a\\..\\b");
+    EXPECT_EQ(qor::join_relative(fs::path("tmp"), "a\\..\\b.txt"), fs::path("tmp") / "a\\..\\b.txt");
 #endif
 }
 

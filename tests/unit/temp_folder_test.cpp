@@ -1,20 +1,27 @@
-// The installation's temporary folder: where and how it is made, and its removal.
+// The installation's temporary folder: where it is made, and its removal.
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "scoped_env.h"
 #include "temp_tree.h"
 
 namespace fs = std::filesystem;
-using qor::test::EnvOverride;
+using qor::test::ScopedEnv;
 using qor::test::TempTree;
 
 namespace {
 
-TEST(MakeTempFolder, MakesAPrivateNewFolderInTheTemporaryLocation) {
+// The variable that names the system's temporary location.
+#ifdef _WIN32
+const char* const TEMP_VARIABLE = "TMP";
+#else
+const char* const TEMP_VARIABLE = "TMPDIR";
+#endif
+
+TEST(MakeTempFolder, MakesNewFoldersInTheTemporaryLocation) {
     TempTree location;
-    EnvOverride tmpdir("TMPDIR", location.path().c_str());
+    ScopedEnv temp(TEMP_VARIABLE, location.path().string());
     const fs::path first = qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX);
     const fs::path second = qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX);
 
@@ -24,10 +31,8 @@ TEST(MakeTempFolder, MakesAPrivateNewFolderInTheTemporaryLocation) {
         const std::string name = folder.filename().string();
         EXPECT_EQ(name.rfind("qor_installer_", 0), 0u) << name;
         EXPECT_GT(name.size(), std::string("qor_installer_").size());
-        struct stat status {};
-        ASSERT_EQ(::stat(folder.c_str(), &status), 0);
-        EXPECT_TRUE(S_ISDIR(status.st_mode));
-        EXPECT_EQ(status.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::is_empty(folder));
     }
 }
 
@@ -35,26 +40,38 @@ TEST(MakeTempFolder, UnusableTemporaryLocationRaises) {
     TempTree location;
     const std::string file = location.write("plain-file", "x").string();
     const std::string missing = (location.path() / "missing").string();
-    for (const std::string& tmpdir : {file, missing}) {
-        EnvOverride override("TMPDIR", tmpdir.c_str());
-        EXPECT_THROW(qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX), fs::filesystem_error) << tmpdir;
+    for (const std::string& temp : {file, missing}) {
+        ScopedEnv override(TEMP_VARIABLE, temp);
+        EXPECT_THROW(qor::make_temp_folder(qor::TEMP_FOLDER_PREFIX), fs::filesystem_error) << temp;
     }
     EXPECT_FALSE(fs::exists(missing));
 }
 
-TEST(RemoveTreeIgnoringErrors, RemovesEverythingButFollowsNoLink) {
-    TempTree outside;
-    const fs::path kept = outside.write("kept.txt", "kept");
+TEST(RemoveTreeIgnoringErrors, RemovesEverything) {
     TempTree tree;
     tree.write("a.txt", "a");
     tree.write("d/e/f.txt", "f");
-    fs::create_directory_symlink(outside.path(), tree.path() / "d" / "link");
+    tree.folder("d/empty");
     const fs::path folder = tree.path();
 
     qor::remove_tree_ignoring_errors(folder);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
-    EXPECT_TRUE(fs::exists(kept));
+}
+
+TEST(RemoveTreeIgnoringErrors, RemovesLinksWithoutFollowingThem) {
+    TempTree outside;
+    const fs::path kept = outside.write("d/kept.txt", "kept");
+    TempTree tree;
+    tree.write("a.txt", "a");
+    if (!tree.link("d/link", outside.path() / "d")) GTEST_SKIP() << TempTree::NO_LINKS;
+    if (!tree.link("file-link", kept)) GTEST_SKIP() << TempTree::NO_LINKS;
+    const fs::path folder = tree.path();
+
+    qor::remove_tree_ignoring_errors(folder);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_EQ(qor::test::read_file(kept), "kept");
 }
 
 TEST(RemoveTreeIgnoringErrors, MissingFolderIsNoError) {

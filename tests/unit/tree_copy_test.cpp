@@ -1,10 +1,10 @@
 // The walk over a downloaded tree and the copy into the installation folder.
 #include "tree_copy.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "temp_tree.h"
@@ -109,28 +109,44 @@ TEST_F(CopyTree, CopiesFilesReplacingAndKeepingOthers) {
 
     EXPECT_EQ(polls, 5);  // a.txt, d1, empty, d1/e, d1/e/y.txt
     EXPECT_EQ(to_.files(), (std::vector<std::string>{"a.txt", "d1/e/y.txt", "d1/other.txt", "keep.txt"}));
-    EXPECT_EQ(TempTree::read(to_.path() / "a.txt"), "new a");
-    EXPECT_EQ(TempTree::read(to_.path() / "keep.txt"), "kept");
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_EQ(qor::test::read_file(to_.path() / "keep.txt"), "kept");
     EXPECT_FALSE(fs::exists(to_.path() / "empty"));
 }
 
-TEST_F(CopyTree, KeepsPermissionBitsAndTimes) {
-    const fs::path tool = from_.write("bin/tool.sh", "#!/bin/sh\n");
-    ASSERT_EQ(::chmod(tool.c_str(), 0751), 0);
-    const timespec times[2] = {{1000000000, 123456789}, {1200000000, 987654321}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, tool.c_str(), times, 0), 0);
-    to_.write("bin/tool.sh", "old");
-    ASSERT_EQ(::chmod((to_.path() / "bin/tool.sh").c_str(), 0600), 0);
+// Far enough back that a copy made now could not carry it by chance.
+fs::file_time_type long_ago() { return fs::file_time_type::clock::now() - std::chrono::hours(24 * 1000); }
+
+TEST_F(CopyTree, KeepsTheModificationTime) {
+    const fs::path data = from_.write("data/values.bin", "values");
+    fs::last_write_time(data, long_ago());
+    const fs::file_time_type written = fs::last_write_time(data);
+    to_.write("data/values.bin", "old");
 
     qor::copy_tree(from_.path(), to_.path(), [] {});
 
-    struct stat copied {};
-    ASSERT_EQ(::stat((to_.path() / "bin/tool.sh").c_str(), &copied), 0);
-    EXPECT_EQ(copied.st_mode & 07777, 0751u);
-    EXPECT_EQ(copied.st_atim.tv_sec, times[0].tv_sec);
-    EXPECT_EQ(copied.st_atim.tv_nsec, times[0].tv_nsec);
-    EXPECT_EQ(copied.st_mtim.tv_sec, times[1].tv_sec);
-    EXPECT_EQ(copied.st_mtim.tv_nsec, times[1].tv_nsec);
+    EXPECT_EQ(fs::last_write_time(to_.path() / "data/values.bin"), written);
+    EXPECT_LT(written, fs::file_time_type::clock::now() - std::chrono::hours(24 * 500));
+}
+
+// Windows keeps the write permission alone, as the read-only attribute.
+TEST_F(CopyTree, KeepsTheWritePermission) {
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::path locked = from_.write("locked.txt", "locked");
+    const fs::path open = from_.write("open.txt", "open");
+    fs::permissions(locked, write, fs::perm_options::remove);
+    fs::permissions(open, fs::perms::owner_write, fs::perm_options::add);
+
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+
+    const fs::perms copied_locked = fs::status(to_.path() / "locked.txt").permissions();
+    const fs::perms copied_open = fs::status(to_.path() / "open.txt").permissions();
+    // Writable again, so that the trees can be removed.
+    for (const fs::path& file : {locked, to_.path() / "locked.txt"})
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(copied_locked & write, fs::perms::none);
+    EXPECT_NE(copied_open & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(qor::test::read_file(to_.path() / "locked.txt"), "locked");
 }
 
 TEST_F(CopyTree, AnErrorBeforeAnItemStopsWithTheFilesSoFarCopied) {
@@ -143,7 +159,7 @@ TEST_F(CopyTree, AnErrorBeforeAnItemStopsWithTheFilesSoFarCopied) {
                                 }),
                  Stop);
     EXPECT_EQ(to_.files().size(), 2u);
-    for (const std::string& name : to_.files()) EXPECT_EQ(TempTree::read(to_.path() / name), name);
+    for (const std::string& name : to_.files()) EXPECT_EQ(qor::test::read_file(to_.path() / name), name);
 }
 
 TEST_F(CopyTree, AFileInPlaceOfAFolderRaisesTheFileSystemError) {
