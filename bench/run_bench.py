@@ -385,7 +385,8 @@ anchor run in the same round, in alternating order, and the ratio is the median 
 ratios (ours / anchor; lower is better). \"ours\" and \"anchor\" are medians of their own; \"spread\" is
 the lowest and highest per-round ratio; \"CPU\" is the median per-round ratio of user + system time
 (the anchors' with their child processes, the server's not counted). The machine is shared and its
-speed drifts within minutes, which is what the spread shows.
+speed drifts within minutes, which is what the spread shows. How the runs are made, and profiles
+of where the time goes: [bench/README.md](../bench/README.md).
 """
 
 
@@ -423,12 +424,16 @@ CHART_LABELS = ["1 GiB install", "2,000 files", "2,000 files, 1 CA", "download_f
                 "peak RSS"]
 
 
+BAR_COLOURS = {True: 0x4c9a5f, False: 0xc44e52, None: 0x9a9a9a}
+
+
 def write_chart(path, rows, scratch):
     data = Path(scratch) / "ratios.dat"
     with open(data, "w") as out:
         for index, (row, label) in enumerate(zip(rows, CHART_LABELS)):
             target = row["target"] if row["target"] is not None else float("nan")
-            out.write('%d "%s" %.4f %.4f\n' % (index, label, row["ratio"], target))
+            colour = BAR_COLOURS[row["met"]]
+            out.write('%d "%s" %.4f %.4f %d\n' % (index, label, row["ratio"], target, colour))
     script = """
 set terminal pngcairo size 1000,480 font "sans,10" noenhanced
 set output '{png}'
@@ -439,9 +444,9 @@ set yrange [0:{top:.2f}]
 set xrange [-0.6:{right:.1f}]
 set grid ytics
 set ylabel "ratio"
-set key outside right top
-plot '{dat}' using 1:3:xtic(2) with boxes title "ratio", \\
-     '' using 1:4:(0.36) with xerrorbars pt 0 lw 3 lc rgb "#d01c1c" title "target", \\
+set key top left
+plot '{dat}' using 1:3:5:xtic(2) with boxes lc rgb variable title "ratio (green: target met, red: missed)", \\
+     '' using 1:4:(0.36) with xerrorbars pt 0 lw 3 lc rgb "#202020" title "target", \\
      '' using 1:($3 / 2):(sprintf("%.2f", $3)) with labels notitle
 """.format(png=path, dat=data, right=len(rows) - 0.4,
            top=1.2 * max([row["ratio"] for row in rows] + [row["target"] or 0 for row in rows]))
