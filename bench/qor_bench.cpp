@@ -1,13 +1,9 @@
 // Runs one engine operation in this process and reports its wall time and the process's peak RSS.
 // scripts/bench starts one process per measurement, so each peak belongs to one measurement.
-#include "installer.h"
-#include "transfer.h"
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QWidget>
-
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -15,6 +11,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "installer.h"
+#include "transfer.h"
 
 namespace qor {
 namespace {
