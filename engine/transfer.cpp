@@ -133,14 +133,15 @@ std::string sha256_file(const fs::path& path) {
         throw std::runtime_error("Cannot start a SHA-256 digest");
     }
     File file = open_file(path, false);
-    std::vector<unsigned char> buffer(DIGEST_READ_SIZE);
+    // Left uninitialised: clearing 1 MiB would cost more than hashing a small file.
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[DIGEST_READ_SIZE]);
     std::size_t read = 0;
     do {  // a short read means the end of the file, or an error
-        read = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (read > 0 && EVP_DigestUpdate(context.get(), buffer.data(), read) != 1) {
+        read = std::fread(buffer.get(), 1, DIGEST_READ_SIZE, file.get());
+        if (read > 0 && EVP_DigestUpdate(context.get(), buffer.get(), read) != 1) {
             throw std::runtime_error("SHA-256 digest failed");
         }
-    } while (read == buffer.size());
+    } while (read == DIGEST_READ_SIZE);
     if (std::ferror(file.get())) throw fs::filesystem_error("cannot read file", path, last_error());
     close_file(file, path);
     unsigned char digest[EVP_MAX_MD_SIZE];
