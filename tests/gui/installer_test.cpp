@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "distribution.h"
+#include "error_kind.h"
 #include "form_files.h"
 #include "install_error.h"
 #include "manifest.h"
@@ -115,13 +116,7 @@ private:
 
     template <typename Error>
     bool failed_with() const {
-        try {
-            if (last_error_) std::rethrow_exception(last_error_);
-        } catch (const Error&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
+        return qor::test::is_error_of_type<Error>(last_error_);
     }
 
     std::string server_base_;

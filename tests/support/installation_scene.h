@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "distribution.h"
+#include "error_kind.h"
 #include "installer.h"
 #include "progress_dialog.h"
 #include "scoped_env.h"
@@ -94,13 +95,7 @@ public:
 
     template <typename Error>
     bool failed_with() const {
-        try {
-            if (last_error_) std::rethrow_exception(last_error_);
-        } catch (const Error&) {
-            return true;
-        } catch (...) {
-        }
-        return false;
+        return qor::test::is_error_of_type<Error>(last_error_);
     }
 
 private:
