@@ -37,11 +37,12 @@ int run_unattended(QApplication& app, InstallerWindow& window, const std::string
         installer_run(&window, unattended_folder(folder), [&window] { return window._should_cancel(); });
         window.go_page(3);
         window.show();
-        return app.exec();
     } catch (const std::exception& error) {
         QMessageBox::critical(nullptr, BOX_TITLE, INSTALL_FAILED_PREFIX + QString::fromUtf8(error.what()));
         return UNATTENDED_FAILURE_STATUS;
     }
+    // Whatever escapes the event loop is no installation error: it ends the program quietly.
+    return app.exec();
 }
 
 int run_wizard(QApplication& app, InstallerWindow& window) {
