@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "resource_root.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;

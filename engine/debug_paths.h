@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace qor {
+#include "search_environment.h"
 
-struct SearchEnvironment;
+namespace qor {
 
 inline const char* const DEBUG_PATHS_FILE_NAME = "installer_debug_paths.txt";
 

@@ -8,6 +8,7 @@
 #include "debug_paths.h"
 #include "filesystem_ops.h"
 #include "platform/platform.h"
+#include "search_environment.h"
 
 namespace fs = std::filesystem;
 
@@ -91,22 +92,6 @@ std::vector<fs::path> unique_candidates(const std::vector<fs::path>& candidates)
 std::string exists_word(bool exists) { return exists ? "True" : "False"; }
 
 }  // namespace
-
-SearchEnvironment process_search_environment() {
-    return SearchEnvironment{platform::executable_path(), platform::env("QOR_ONEFILE_TEMP"),
-                             platform::env("QOR_ONEFILE_DIR"), platform::current_dir};
-}
-
-fs::path _exe_dir(const SearchEnvironment& environment) {
-    try {
-        return platform::parent_folder(platform::resolve(environment.executable));
-    } catch (...) {
-        // A second try on the folder itself, which names the same place.
-        return platform::resolve(platform::parent_folder(environment.executable));
-    }
-}
-
-fs::path _exe_dir() { return _exe_dir(process_search_environment()); }
 
 fs::path app_root(const SearchEnvironment& environment) {
     fs::path exe_dir;

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "body_text.h"
-#include "content_length.h"
+#include "http/body_text.h"
+#include "http/content_length.h"
 #include "filesystem_ops.h"
-#include "http_client.h"
+#include "http/http_client.h"
 #include "install_error.h"
 #include "manifest.h"
 

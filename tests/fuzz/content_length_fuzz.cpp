@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "content_length.h"
+#include "http/content_length.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The HTTP client against the sample server: status errors, redirects, TLS trust, headers,
 // chunking, credentials.
-#include "http_client.h"
+#include "http/http_client.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "http_client.h"
+#include "http/http_client.h"
 #include "install_error.h"
 #include "open_files.h"
 #include "sample_server.h"

@@ -1,4 +1,4 @@
-#include "body_text.h"
+#include "http/body_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "content_length.h"
+#include "http/content_length.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "url_escape.h"
+#include "http/url_escape.h"
 
 #include <gtest/gtest.h>
 

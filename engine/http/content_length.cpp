@@ -1,4 +1,4 @@
-#include "content_length.h"
+#include "http/content_length.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,18 +5,12 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace qor {
+#include "http/http_error.h"
 
-// A failure of the HTTP client: address, transport, TLS, time-out, redirects, body framing or
-// decoding, or an error status. The text is shown to the user as it is.
-class HttpError : public std::runtime_error {
-public:
-    explicit HttpError(const std::string& text) : std::runtime_error(text) {}
-};
+namespace qor {
 
 // The largest piece of a body, counted after content decoding, that next_chunk hands out.
 inline constexpr std::size_t MAX_CHUNK_SIZE = 262144;

@@ -1,4 +1,4 @@
-#include "ca_bundle.h"
+#include "http/ca_bundle.h"
 
 #include <openssl/err.h>
 #include <openssl/x509_vfy.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "filesystem_ops.h"
-#include "http_client.h"
+#include "http/http_error.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

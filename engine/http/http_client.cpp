@@ -1,4 +1,4 @@
-#include "http_client.h"
+#include "http/http_client.h"
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "ca_bundle.h"
-#include "content_length.h"
+#include "http/ca_bundle.h"
+#include "http/content_length.h"
 #include "platform/platform.h"
 #include "platform/system_proxy.h"
-#include "url_escape.h"
+#include "http/url_escape.h"
 
 namespace qor {
 namespace {
