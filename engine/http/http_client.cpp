@@ -14,9 +14,9 @@
 
 #include "http/ca_bundle.h"
 #include "http/content_length.h"
+#include "http/url_escape.h"
 #include "platform/platform.h"
 #include "platform/system_proxy.h"
-#include "http/url_escape.h"
 
 namespace qor {
 namespace {
