@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/platform.h"
 #include "sample_server.h"
 #include "scoped_env.h"
 
@@ -190,7 +191,7 @@ TEST_P(CaBundle, IsTheOnlyTrust) {
     }
 }
 
-fs::path executable_folder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path executable_folder() { return qor::platform::executable_path().parent_path(); }
 
 fs::path file_without_certificates() {
     const fs::path file = server().scratch("bundle") / "empty.pem";
