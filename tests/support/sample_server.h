@@ -1,4 +1,5 @@
-// Starts the sample HTTPS server (tests/server/sample_server.py) for one test program.
+// Starts the sample HTTPS server (tests/server/sample_server.py) for one test program; under wine it
+// takes the one that CTest started for the program (sample_server_fixture.cpp).
 #pragma once
 
 #include <filesystem>
