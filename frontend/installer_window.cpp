@@ -62,6 +62,8 @@ public:
         window_._cancelled = false;
         window_._lock_install_ui(true);
     }
+    // The unlock asks the same buttons for the same operation as the lock, so it cannot fail
+    // once the lock has succeeded.
     ~InstallingScope() {
         window_._installing = false;
         window_._lock_install_ui(false);
