@@ -379,6 +379,8 @@ void InstallerTest::rejected_paths_are_never_requested_data() {
     QTest::newRow("drive") << "C:x";
     QTest::newRow("climbs after a name") << "a/../../x";
     QTest::newRow("backslash names cancel too few") << "a\\b\\c/../../../x";
+    // Written as "x" and reported a success once.
+    QTest::newRow("NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y.txt");
 }
 
 void InstallerTest::rejected_paths_are_never_requested() {
@@ -388,7 +390,8 @@ void InstallerTest::rejected_paths_are_never_requested() {
         {{"files", {{{"path", "a.txt"}}, {{"path", rel.toStdString()}}, {{"path", "a.txt"}}}}});
     const std::optional<QString> error = install();
     QVERIFY(error.has_value());
-    QVERIFY2(error->startsWith(QStringLiteral("The manifest path \"%1\" ").arg(rel)), qPrintable(*error));
+    const QString shown = QString(rel).replace(QChar(0), QStringLiteral("\\u0000"));
+    QVERIFY2(error->startsWith(QStringLiteral("The manifest path \"%1\" ").arg(shown)), qPrintable(*error));
     QCOMPARE(server_->requested(), (std::vector<std::string>{"/manifest.json", "/download/a.txt"}));
     QVERIFY(!fs::exists(install_dir_.parent_path()));
     QVERIFY(!fs::exists(work_->path() / "x"));
