@@ -2,14 +2,13 @@
 // that CTest starts in front of the sample server, or straight to it where the bypass list says so.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "connect_proxy.h"
 #include "http/http_client.h"
 #include "internet_options_win.h"
 #include "sample_server.h"
 #include "scoped_env.h"
 
-namespace fs = std::filesystem;
+using qor::test::ConnectProxy;
 using qor::test::InternetOptionsProxy;
 using qor::test::SampleServer;
 using qor::test::ScopedEnv;
@@ -23,22 +22,11 @@ SampleServer& server() {
     return instance;
 }
 
-// The proxy's files lie beside the server's (tests/server/server_fixture.py --connect-proxy).
-fs::path fixture_file(const std::string& name) {
-    return fs::u8path(ScopedEnv::read("QOR_SAMPLE_SERVER_FOLDER").value_or("")) / name;
-}
-
-std::wstring proxy_address() {
-    std::string port;
-    std::ifstream(fixture_file("proxy-port")) >> port;
-    return L"127.0.0.1:" + std::wstring(port.begin(), port.end());
-}
-
-std::vector<std::string> proxy_requests() {
-    std::vector<std::string> lines;
-    std::ifstream log(fixture_file("proxy.log"));
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
+// The Internet Options name a proxy without its scheme: "127.0.0.1:PORT".
+std::wstring address_of(const ConnectProxy& proxy) {
+    const std::string url = proxy.url();
+    const std::string address = url.substr(url.find("://") + 3);
+    return std::wstring(address.begin(), address.end());
 }
 
 struct ProxyCase {
@@ -50,8 +38,7 @@ struct ProxyCase {
 
 class InternetOptionsProxyRequest : public testing::TestWithParam<ProxyCase> {
 protected:
-    void SetUp() override { std::ofstream(fixture_file("proxy.log"), std::ios::trunc); }
-
+    ConnectProxy proxy{server().port()};
     InternetOptionsProxy options;
     // Only the Internet Options may name a proxy here.
     ScopedEnv https_proxy{"https_proxy", std::nullopt}, https_proxy_upper{"HTTPS_PROXY", std::nullopt};
@@ -61,7 +48,7 @@ protected:
 // The host is "localhost", which the server's certificate names, so that TLS is verified both ways.
 TEST_P(InternetOptionsProxyRequest, GoesThroughTheProxyUnlessBypassed) {
     const ProxyCase& c = GetParam();
-    options.set(c.enabled, proxy_address(), c.bypass);
+    options.set(c.enabled, address_of(proxy), c.bypass);
     server().set_rule("/proxied.txt", {{"body", "proxied"}});
     server().clear_log();
     const std::string url = "https://localhost:" + std::to_string(server().port()) + "/proxied.txt";
@@ -73,7 +60,7 @@ TEST_P(InternetOptionsProxyRequest, GoesThroughTheProxyUnlessBypassed) {
         c.through_proxy
             ? std::vector<std::string>{"CONNECT localhost:" + std::to_string(server().port()) + " HTTP/1.1"}
             : std::vector<std::string>{};
-    EXPECT_EQ(proxy_requests(), expected_connects);
+    EXPECT_EQ(proxy.request_lines(), expected_connects);
 }
 
 const ProxyCase proxy_cases[] = {
