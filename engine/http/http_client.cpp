@@ -543,6 +543,7 @@ void HttpTransfer::resume() {
     paused_ = false;
     const CURLcode code = curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may hand held bytes at once
     rethrow_callback_failure();
+    if (content_failure_) return;  // the write error it caused; fill_pending raises the fault
     if (code != CURLE_OK) throw HttpError(error_text(code));
 }
 

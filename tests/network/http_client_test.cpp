@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "process_usage.h"
 #include "sample_server.h"
 #include "scoped_env.h"
 
@@ -377,5 +379,101 @@ const EndCase end_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, BodyEnd, testing::ValuesIn(end_cases),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// ---- Content decoding: bounded chunks, coding names, bodies that are never read
+
+// 64 MiB of zeros shrink to a few kilobytes, so one piece from the network holds megabytes of
+// content: it must still come out chunk by chunk, with the memory flat.
+TEST(ContentDecoding, HighlyCompressibleBodiesComeInBoundedChunks) {
+    const std::size_t size = 64 * 1048576;
+    const std::size_t memory_allowance = 24 * 1048576;
+    std::ofstream(server().root() / "zeros.bin", std::ios::binary) << std::string(size, '\0');
+    for (const char* coding : {"gzip", "deflate", "zstd"}) {
+        server().set_rule("/zeros", {{"body_file", "zeros.bin"}, {"encoding", coding}});
+        const std::size_t resident_before = qor::test::resident_bytes();
+        std::size_t most_resident = resident_before;
+        qor::HttpResponse response = qor::http_get(server().url("/zeros"), TIMEOUT);
+        std::size_t length = 0;
+        bool only_zeros = true;
+        std::string chunk;
+        while (response.next_chunk(chunk)) {
+            ASSERT_LE(chunk.size(), qor::MAX_CHUNK_SIZE) << coding;
+            EXPECT_FALSE(chunk.empty()) << coding;
+            length += chunk.size();
+            only_zeros = only_zeros && chunk.find_first_not_of('\0') == std::string::npos;
+            most_resident = std::max(most_resident, qor::test::resident_bytes());
+        }
+        EXPECT_EQ(length, size) << coding;
+        EXPECT_TRUE(only_zeros) << coding;
+        EXPECT_LT(most_resident - resident_before, memory_allowance) << coding;
+    }
+}
+
+struct CodingNameCase {
+    const char* name;
+    const char* content_encoding;
+    const char* body_hex;
+    const char* error_start;  // "" when the body reads as "coded abc"
+};
+
+class CodingName : public testing::TestWithParam<CodingNameCase> {};
+
+TEST_P(CodingName, ChoosesTheDecoder) {
+    const CodingNameCase& c = GetParam();
+    server().set_rule("/named",
+                      {{"body_hex", c.body_hex}, {"headers", {{"Content-Encoding", c.content_encoding}}}});
+    std::string body;
+    std::string error;
+    try {
+        body = qor::http_get(server().url("/named"), TIMEOUT).read_body();
+    } catch (const qor::HttpError& failure) {
+        error = failure.what();
+    }
+    if (*c.error_start == '\0') {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(body, "coded abc");
+    } else {
+        const std::string start = expanded(c.error_start);
+        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    }
+}
+
+const char GZIP_OF_CODED_ABC[] = "1f8b08000000000002034bce4f494d51484c4a0600a40b09ab09000000";
+const char CODED_ABC[] = "636f64656420616263";
+
+const CodingNameCase coding_name_cases[] = {
+    {"Gzip", "gzip", GZIP_OF_CODED_ABC, ""},
+    {"XGzip", "x-gzip", GZIP_OF_CODED_ABC, ""},
+    {"UpperCase", " GZIP ", GZIP_OF_CODED_ABC, ""},
+    {"Identity", "identity", CODED_ABC, ""},
+    {"Empty", "", CODED_ABC, ""},
+    {"GzipCalledZstd", "zstd", GZIP_OF_CODED_ABC,
+     "The zstd-coded content of {base}/named cannot be decoded: "},
+    {"Unknown", "br", CODED_ABC,
+     "The content of {base}/named has the coding \"br\", which cannot be decoded (only gzip, deflate or zstd "
+     "can)"},
+    {"TwoCodings", "gzip, gzip", GZIP_OF_CODED_ABC,
+     "The content of {base}/named has the coding \"gzip, gzip\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CodingName, testing::ValuesIn(coding_name_cases),
+                         [](const testing::TestParamInfo<CodingNameCase>& info) { return info.param.name; });
+
+// A body that is never read is never decoded: an error status keeps its own text, and a
+// redirect is followed.
+TEST(ContentDecoding, UnreadBodiesAreNotDecoded) {
+    server().set_rules({
+        {"/coded-missing",
+         {{"status", 404}, {"body", "not gzip"}, {"headers", {{"Content-Encoding", "gzip"}}}}},
+        {"/coded-hop",
+         {{"status", 302},
+          {"body", "not zstd"},
+          {"headers", {{"Content-Encoding", "zstd"}, {"Location", "/hop-end"}}}}},
+        {"/hop-end", {{"body", "arrived"}}},
+    });
+    EXPECT_EQ(checked_get_error("/coded-missing"),
+              expanded("404 Client Error: Not Found for url: {base}/coded-missing"));
+    EXPECT_EQ(qor::http_get(server().url("/coded-hop"), TIMEOUT).read_body(), "arrived");
+}
 
 }  // namespace
