@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <sstream>
 
+#include "http/ca_bundle.h"
 #include "process_usage.h"
 #include "sample_server.h"
 #include "scoped_env.h"
@@ -474,6 +477,104 @@ TEST(ContentDecoding, UnreadBodiesAreNotDecoded) {
     EXPECT_EQ(checked_get_error("/coded-missing"),
               expanded("404 Client Error: Not Found for url: {base}/coded-missing"));
     EXPECT_EQ(qor::http_get(server().url("/coded-hop"), TIMEOUT).read_body(), "arrived");
+}
+
+// ---- The trust store follows its bundle file
+
+// The first certificate of the system bundle: a CA that did not issue the test server's one.
+std::string foreign_ca() {
+    std::ifstream stream("/etc/ssl/certs/ca-certificates.crt");
+    std::ostringstream text;
+    text << stream.rdbuf();
+    const std::string all = text.str();
+    const std::string end = "-----END CERTIFICATE-----\n";
+    return all.substr(0, all.find(end) + end.size());
+}
+
+std::string test_ca() {
+    std::ifstream stream(server().ca_bundle());
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Blank lines after the certificate, so that two bundles can be of one size.
+std::string padded(std::string bundle, std::size_t size) {
+    bundle.resize(std::max(size, bundle.size()), '\n');
+    return bundle;
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+enum class Change {
+    Replaced,   // another file renamed over it: only the file number differs
+    Rewritten,  // the same file with other bytes: only the modification time differs
+    Resized,    // the same file with other bytes, its old time put back: only the size differs
+};
+
+struct BundleChangeCase {
+    const char* name;
+    Change change;
+};
+
+class BundleChange : public testing::TestWithParam<BundleChangeCase> {};
+
+TEST_P(BundleChange, TheNextRequestTrustsTheNewFile) {
+    server().set_rule("/trusted.txt", {{"body", "trusted"}});
+    const fs::path folder = server().scratch(std::string("bundle-change-") + GetParam().name);
+    const fs::path bundle = folder / "ca.pem";
+    const std::size_t size = std::max(foreign_ca().size(), test_ca().size()) + 16;
+    write_file(bundle, padded(foreign_ca(), size));
+    const fs::file_time_type time = fs::last_write_time(bundle) - std::chrono::hours(1);
+    fs::last_write_time(bundle, time);
+    const ScopedEnv variable("QOR_CA_BUNDLE", bundle.string());
+    const std::string untrusted = checked_get_error("/trusted.txt");
+    EXPECT_EQ(untrusted.substr(0, 23), "SSL certificate problem") << untrusted;
+
+    switch (GetParam().change) {
+        case Change::Replaced:
+            write_file(folder / "new.pem", padded(test_ca(), size));
+            fs::last_write_time(folder / "new.pem", time);
+            fs::rename(folder / "new.pem", bundle);
+            break;
+        case Change::Rewritten:
+            write_file(bundle, padded(test_ca(), size));
+            break;
+        case Change::Resized:
+            write_file(bundle, padded(test_ca(), size + 1));
+            fs::last_write_time(bundle, time);
+            break;
+    }
+    EXPECT_EQ(checked_get_error("/trusted.txt"), "");
+}
+
+const BundleChangeCase bundle_changes[] = {
+    {"Replaced", Change::Replaced},
+    {"Rewritten", Change::Rewritten},
+    {"Resized", Change::Resized},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BundleChange, testing::ValuesIn(bundle_changes),
+                         [](const testing::TestParamInfo<BundleChangeCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(BundleFile, UnchangedIsParsedOnceAndMissingKeepsItsText) {
+    const fs::path bundle = server().scratch("bundle-once") / "ca.pem";
+    write_file(bundle, test_ca());
+    const qor::CaStore first = qor::shared_ca_store(bundle);
+    EXPECT_EQ(qor::shared_ca_store(bundle).get(), first.get());
+    fs::remove(bundle);
+    try {
+        qor::shared_ca_store(bundle);
+        ADD_FAILURE() << "a missing bundle was accepted";
+    } catch (const qor::HttpError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not find a suitable TLS CA certificate bundle, invalid path: " + bundle.string());
+    }
 }
 
 }  // namespace
