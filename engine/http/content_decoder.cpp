@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,8 @@ constexpr std::size_t LARGEST_ZLIB_PIECE = UINT_MAX;
 // inflateInit2's window bits: 15 (the largest window), plus 16 for the gzip wrapper.
 constexpr int ZLIB_WINDOW_BITS = 15;
 constexpr int GZIP_WINDOW_BITS = 15 + 16;
+// Every gzip member begins with this byte (RFC 1952).
+constexpr unsigned char GZIP_FIRST_BYTE = 0x1f;
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -75,7 +78,7 @@ public:
 private:
     Progress step(std::string_view coded, char* out, std::size_t out_size) override {
         if (ended_ && coded.empty()) return {};
-        if (ended_) start_next_member();
+        if (ended_) start_next_member(static_cast<unsigned char>(coded.front()));
         z_stream* stream = inflate_.get();
         stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data()));
         stream->avail_in = static_cast<uInt>(std::min(coded.size(), LARGEST_ZLIB_PIECE));
@@ -86,24 +89,20 @@ private:
         const int result = inflate(stream, Z_NO_FLUSH);
         const Progress progress{in_before - stream->avail_in, out_before - stream->avail_out};
         if (result == Z_STREAM_END) ended_ = true;
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) fail(result, progress);
-        made_in_member_ += progress.made;
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) fail(result);
         return progress;
     }
 
     bool at_stream_end() const override { return ended_; }
 
     // Bytes after a complete gzip member begin the next one; after a deflate stream, nothing may.
-    void start_next_member() {
-        if (!gzip_) fail_over_long();
+    void start_next_member(unsigned char first_byte) {
+        if (!gzip_ || first_byte != GZIP_FIRST_BYTE) fail_over_long();
         inflateReset(inflate_.get());
         ended_ = false;
-        later_member_ = true;
-        made_in_member_ = 0;
     }
 
-    [[noreturn]] void fail(int result, const Progress& progress) {
-        if (later_member_ && made_in_member_ == 0 && progress.made == 0) fail_over_long();
+    [[noreturn]] void fail(int result) {
         const char* message = inflate_.get()->msg;
         fail_undecodable(message != nullptr ? message : zError(result));
     }
@@ -111,8 +110,6 @@ private:
     const bool gzip_;
     InflateStream inflate_;
     bool ended_ = false;
-    bool later_member_ = false;
-    std::size_t made_in_member_ = 0;
 };
 
 struct ZstdContextDeleter {
@@ -134,14 +131,14 @@ private:
         ZSTD_outBuffer output{out, out_size, 0};
         const std::size_t result = ZSTD_decompressStream(context_.get(), &output, &input);
         if (ZSTD_isError(result)) {
-            if (frames_ended_ && made_in_frame_ == 0 && output.pos == 0) fail_over_long();
+            // After a whole frame, bytes that do not begin another one are not part of the body.
+            if (frames_ended_ && ZSTD_getErrorCode(result) == ZSTD_error_prefix_unknown) fail_over_long();
             fail_undecodable(ZSTD_getErrorName(result));
         }
         const Progress progress{input.pos, output.pos};
         if (progress.used == 0 && progress.made == 0) return progress;
         // 0: a frame is decoded and flushed whole; the next byte would begin another one.
         ended_ = result == 0;
-        made_in_frame_ = ended_ ? 0 : made_in_frame_ + progress.made;
         frames_ended_ = frames_ended_ || ended_;
         return progress;
     }
@@ -151,7 +148,6 @@ private:
     ZstdContext context_;
     bool ended_ = false;
     bool frames_ended_ = false;
-    std::size_t made_in_frame_ = 0;
 };
 
 // A coding this client cannot decode: its body fails at the first byte.
