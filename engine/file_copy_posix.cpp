@@ -64,19 +64,28 @@ void copy_content(int from_fd, int to_fd, const fs::path& from, const fs::path& 
 
 }  // namespace
 
-void copy_file_with_metadata(const fs::path& from, const fs::path& to) {
+bool copy_file_to_new(const fs::path& from, const fs::path& to) {
     Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) fail("cannot open", from);
     // Taken before the copy, which reads the file and may move its access time.
     struct stat status {};
     if (::fstat(source.get(), &status) != 0) fail("cannot read the attributes of", from);
-    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    // O_EXCL: nothing that stands under this name, a file of another installer or a planted link,
+    // is opened. O_NOFOLLOW says the same of a link once more.
+    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (target.get() < 0 && errno == EEXIST) return false;
     if (target.get() < 0) fail("cannot create", to);
-    copy_content(source.get(), target.get(), from, to);
-    const timespec times[2] = {status.st_atim, status.st_mtim};
-    if (::futimens(target.get(), times) != 0) fail("cannot set the times of", to);
-    if (::fchmod(target.get(), status.st_mode & 07777) != 0) fail("cannot set the permissions of", to);
-    target.close(to);
+    try {
+        copy_content(source.get(), target.get(), from, to);
+        const timespec times[2] = {status.st_atim, status.st_mtim};
+        if (::futimens(target.get(), times) != 0) fail("cannot set the times of", to);
+        if (::fchmod(target.get(), status.st_mode & 07777) != 0) fail("cannot set the permissions of", to);
+        target.close(to);
+    } catch (...) {
+        ::unlink(to.c_str());
+        throw;
+    }
+    return true;
 }
 
 }  // namespace qor

@@ -11,10 +11,12 @@ namespace qor {
 // cancelling the name before it; a ".." that has nothing to cancel stays at the front.
 std::vector<std::string> normalised_parts(const std::string& rel);
 
-// Raises InstallError when rel is absolute or rooted (it begins with "/" or "\"), names a
-// drive (a letter and a colon), or leaves its folder through "..", read with "/" and "\" as
-// separators and read with "/" alone, so that a manifest passes or fails alike everywhere and
-// no reading of it climbs out.
+// Raises InstallError when rel holds a NUL character, is absolute or rooted (it begins with "/"
+// or "\"), names a drive (a letter and a colon), or leaves its folder through "..", read with "/"
+// and "\" as separators and read with "/" alone, so that a manifest passes or fails alike
+// everywhere and no reading of it climbs out. On Windows also when a part between separators is
+// a device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension, in any
+// case) or ends in a dot or a blank, which Win32 would turn into another name.
 void check_relative_path(const std::string& rel);
 
 // The folder joined with rel after lexical normalisation; rel must pass check_relative_path

@@ -14,12 +14,13 @@ namespace {
 const char* const PARTIAL_SUFFIX = ".qor_partial";
 const int PARTIAL_NAME_ATTEMPTS = 100;
 
-// A name beside the target that nothing holds yet.
-fs::path partial_name_for(const fs::path& target) {
+// Copies from beside target under the first name of NAME.qor_partial, NAME.qor_partial1, ...
+// that nothing holds yet: a name that is taken is passed over, never opened.
+fs::path copy_beside(const fs::path& from, const fs::path& target) {
     for (int attempt = 0; attempt < PARTIAL_NAME_ATTEMPTS; ++attempt) {
         fs::path candidate = target;
         candidate += PARTIAL_SUFFIX + (attempt == 0 ? std::string() : std::to_string(attempt));
-        if (!fs::exists(fs::symlink_status(candidate))) return candidate;
+        if (copy_file_to_new(from, candidate)) return candidate;
     }
     throw fs::filesystem_error("no free name for a copy beside", target,
                                std::make_error_code(std::errc::file_exists));
@@ -29,9 +30,8 @@ fs::path partial_name_for(const fs::path& target) {
 // disk, a target that may not be replaced) leaves the file that was there as it was, and
 // nothing half-written beside it.
 void replace_with_copy(const fs::path& from, const fs::path& target) {
-    const fs::path partial = partial_name_for(target);
+    const fs::path partial = copy_beside(from, target);
     try {
-        copy_file_with_metadata(from, partial);
         fs::rename(partial, target);
     } catch (...) {
         std::error_code ignored;

@@ -27,8 +27,10 @@ void walk_tree(const std::filesystem::path& root, const TreeVisitor& visit,
 
 // Copies every file below from to the same relative place below to, in walk order, creating
 // parent folders and replacing files, with permission bits and access and modification times.
-// Each file is copied beside its target first and renamed into place once whole: a failed copy
-// leaves the target as it was (a link at the target is replaced, never followed).
+// Each file is copied beside its target first, into a file made new under a name that nothing
+// held (what stands there, a link included, is never opened), and renamed into place once whole:
+// a failed copy leaves the target as it was (a link at the target is replaced, never followed)
+// and removes only the file that it made.
 // before_each_item runs before every item, folders included; an error it raises ends the copy.
 void copy_tree(const std::filesystem::path& from, const std::filesystem::path& to,
                const std::function<void()>& before_each_item);

@@ -1,17 +1,27 @@
 #include "http/body_text.h"
 
+#include <QByteArray>
+#include <QString>
+#include <QTextCodec>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
-#include "utf8.h"
-
 namespace qor {
 namespace {
 
-constexpr char32_t REPLACEMENT = 0xFFFD;
+// The IANA MIB numbers of the codecs that the defaults name.
+constexpr int MIB_LATIN1 = 4;
+constexpr int MIB_UTF8 = 106;
+constexpr int MIB_UTF16BE = 1013;
+constexpr int MIB_UTF16LE = 1014;
+constexpr int MIB_UTF16 = 1015;
+constexpr int MIB_UTF32 = 1017;
+constexpr int MIB_UTF32BE = 1018;
+constexpr int MIB_UTF32LE = 1019;
 
-enum class Charset { Utf8, Utf16, Utf16Le, Utf16Be, Utf32, Utf32Le, Utf32Be, Latin1, Ascii, Windows1252 };
+// A multiple of four, so that every piece of a UTF-32 body starts at a unit.
+constexpr std::size_t PIECE_SIZE = 1048576;
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -26,189 +36,45 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-unsigned char byte_at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+QByteArray bytes_of(std::string_view text) { return QByteArray(text.data(), static_cast<int>(text.size())); }
 
-// Valid sequences pass; each maximal invalid part becomes one U+FFFD.
-std::string decode_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char lead = byte_at(bytes, i);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t matched = 1;
-        while (length > 0 && matched < length && i + matched < bytes.size()) {
-            const unsigned char next = byte_at(bytes, i + matched);
-            const bool fits = matched == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (!fits) break;
-            ++matched;
-        }
-        if (length > 0 && matched == length) {
-            out.append(bytes.substr(i, length));
-        } else {
-            append_utf8(out, REPLACEMENT);
-        }
-        i += matched;
-    }
-    return out;
+QTextCodec* codec_for_mib(int mib) { return QTextCodec::codecForMib(mib); }
+
+bool starts_with_utf16_mark(std::string_view bytes) {
+    return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
 
-std::uint32_t unit_at(std::string_view bytes, std::size_t i, std::size_t width, bool little_endian) {
-    std::uint32_t unit = 0;
-    for (std::size_t k = 0; k < width; ++k) {
-        const std::size_t index = little_endian ? i + width - 1 - k : i + k;
-        unit = (unit << 8) | byte_at(bytes, index);
-    }
-    return unit;
+bool starts_with_utf32_mark(std::string_view bytes) {
+    return bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4) ||
+           bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4);
 }
 
-std::string decode_utf16(std::string_view bytes, bool little_endian) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i + 2 <= bytes.size()) {
-        const std::uint32_t unit = unit_at(bytes, i, 2, little_endian);
-        i += 2;
-        if (unit < 0xD800 || unit > 0xDFFF) {
-            append_utf8(out, unit);
-            continue;
-        }
-        const bool high_half = unit <= 0xDBFF;
-        const std::uint32_t next = i + 2 <= bytes.size() ? unit_at(bytes, i, 2, little_endian) : 0;
-        if (high_half && next >= 0xDC00 && next <= 0xDFFF) {
-            append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-            i += 2;
-        } else {
-            append_utf8(out, REPLACEMENT);
-        }
-    }
-    if (i < bytes.size()) append_utf8(out, REPLACEMENT);
-    return out;
+// Qt reads unmarked UTF-16 and UTF-32 in the machine's byte order; unmarked, they are big-endian.
+QTextCodec* with_unmarked_order_fixed(QTextCodec* codec, std::string_view bytes) {
+    if (codec->mibEnum() == MIB_UTF16 && !starts_with_utf16_mark(bytes)) return codec_for_mib(MIB_UTF16BE);
+    if (codec->mibEnum() == MIB_UTF32 && !starts_with_utf32_mark(bytes)) return codec_for_mib(MIB_UTF32BE);
+    return codec;
 }
 
-std::string decode_utf32(std::string_view bytes, bool little_endian) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    for (; i + 4 <= bytes.size(); i += 4) {
-        const std::uint32_t code = unit_at(bytes, i, 4, little_endian);
-        const bool valid = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        append_utf8(out, valid ? code : REPLACEMENT);
-    }
-    if (i < bytes.size()) append_utf8(out, REPLACEMENT);
-    return out;
-}
-
-// The byte order mark decides; without one the text is big-endian.
-std::string decode_utf16_with_mark(std::string_view bytes) {
-    if (bytes.substr(0, 2) == "\xFF\xFE") return decode_utf16(bytes.substr(2), true);
-    if (bytes.substr(0, 2) == "\xFE\xFF") return decode_utf16(bytes.substr(2), false);
-    return decode_utf16(bytes, false);
-}
-
-std::string decode_utf32_with_mark(std::string_view bytes) {
-    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return decode_utf32(bytes.substr(4), true);
-    if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
-        return decode_utf32(bytes.substr(4), false);
-    return decode_utf32(bytes, false);
-}
-
-// 0x80 to 0x9F of windows-1252; 0 marks the five bytes that it leaves undefined.
-constexpr char16_t WINDOWS_1252_HIGH[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-std::string decode_single_byte(std::string_view bytes, Charset charset) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        char32_t code = byte;
-        if (charset == Charset::Ascii && byte >= 0x80) code = REPLACEMENT;
-        if (charset == Charset::Windows1252 && byte >= 0x80 && byte <= 0x9F) {
-            code = WINDOWS_1252_HIGH[byte - 0x80] != 0 ? WINDOWS_1252_HIGH[byte - 0x80] : REPLACEMENT;
-        }
-        append_utf8(out, code);
-    }
-    return out;
-}
-
-std::string decode(std::string_view bytes, Charset charset) {
-    switch (charset) {
-        case Charset::Utf8:
-            return decode_utf8(bytes);
-        case Charset::Utf16:
-            return decode_utf16_with_mark(bytes);
-        case Charset::Utf16Le:
-            return decode_utf16(bytes, true);
-        case Charset::Utf16Be:
-            return decode_utf16(bytes, false);
-        case Charset::Utf32:
-            return decode_utf32_with_mark(bytes);
-        case Charset::Utf32Le:
-            return decode_utf32(bytes, true);
-        case Charset::Utf32Be:
-            return decode_utf32(bytes, false);
-        case Charset::Latin1:
-        case Charset::Ascii:
-        case Charset::Windows1252:
-            return decode_single_byte(bytes, charset);
-    }
-    return decode_utf8(bytes);
-}
-
-// Case, "-", "_" and blanks do not matter in a charset's name; an unknown name reads as UTF-8.
-Charset charset_named(std::string_view name) {
-    std::string key;
-    for (const char c : lower(name)) {
-        if (c != '-' && c != '_' && c != ' ') key += c;
-    }
-    if (key == "utf16") return Charset::Utf16;
-    if (key == "utf16le") return Charset::Utf16Le;
-    if (key == "utf16be") return Charset::Utf16Be;
-    if (key == "utf32") return Charset::Utf32;
-    if (key == "utf32le") return Charset::Utf32Le;
-    if (key == "utf32be") return Charset::Utf32Be;
-    if (key == "iso88591" || key == "latin1" || key == "l1") return Charset::Latin1;
-    if (key == "usascii" || key == "ascii") return Charset::Ascii;
-    if (key == "windows1252" || key == "cp1252") return Charset::Windows1252;
-    return Charset::Utf8;
+// A name that the codec library does not know reads as UTF-8.
+QTextCodec* codec_named(const std::string& name, std::string_view bytes) {
+    QTextCodec* codec = QTextCodec::codecForName(bytes_of(name));
+    return codec != nullptr ? with_unmarked_order_fixed(codec, bytes) : codec_for_mib(MIB_UTF8);
 }
 
 // JSON text starts with an ASCII character, so the zero bytes among the first four show the
 // encoding (RFC 4627, section 3), unless a byte order mark says it.
-Charset charset_by_bytes(std::string_view bytes) {
+QTextCodec* codec_by_bytes(std::string_view bytes) {
+    QTextCodec* marked = QTextCodec::codecForUtfText(bytes_of(bytes.substr(0, 4)), nullptr);
+    if (marked != nullptr) return marked;
     const std::string_view sample = bytes.substr(0, 4);
-    if (sample == std::string_view("\xFF\xFE\0\0", 4) || sample == std::string_view("\0\0\xFE\xFF", 4)) {
-        return Charset::Utf32;
-    }
-    if (sample.substr(0, 2) == "\xFF\xFE" || sample.substr(0, 2) == "\xFE\xFF") return Charset::Utf16;
     const auto zero = [&](std::size_t i) { return i < sample.size() && sample[i] == '\0'; };
     const auto zeros = std::count(sample.begin(), sample.end(), '\0');
-    if (sample.size() == 4 && zeros == 2 && zero(0) && zero(2)) return Charset::Utf16Be;
-    if (sample.size() == 4 && zeros == 2 && zero(1) && zero(3)) return Charset::Utf16Le;
-    if (sample.size() == 4 && zeros == 3 && zero(0) && zero(1) && zero(2)) return Charset::Utf32Be;
-    if (sample.size() == 4 && zeros == 3 && zero(1) && zero(2) && zero(3)) return Charset::Utf32Le;
-    return Charset::Utf8;
+    if (sample.size() == 4 && zeros == 2 && zero(0) && zero(2)) return codec_for_mib(MIB_UTF16BE);
+    if (sample.size() == 4 && zeros == 2 && zero(1) && zero(3)) return codec_for_mib(MIB_UTF16LE);
+    if (sample.size() == 4 && zeros == 3 && zero(0) && zero(1) && zero(2)) return codec_for_mib(MIB_UTF32BE);
+    if (sample.size() == 4 && zeros == 3 && zero(1) && zero(2) && zero(3)) return codec_for_mib(MIB_UTF32LE);
+    return codec_for_mib(MIB_UTF8);
 }
 
 struct ContentType {
@@ -247,14 +113,89 @@ bool is_json_type(const std::string& media_type) {
 
 bool is_text_type(const std::string& media_type) { return media_type.rfind("text/", 0) == 0; }
 
+QTextCodec* codec_for(std::string_view body, const ContentType& type) {
+    if (!type.charset.empty()) return codec_named(type.charset, body);
+    if (is_json_type(type.media_type)) return codec_for_mib(MIB_UTF8);
+    if (is_text_type(type.media_type)) return codec_for_mib(MIB_LATIN1);
+    return codec_by_bytes(body);
+}
+
+bool is_utf32(const QTextCodec* codec) {
+    const int mib = codec->mibEnum();
+    return mib == MIB_UTF32 || mib == MIB_UTF32BE || mib == MIB_UTF32LE;
+}
+
+bool is_little_endian_utf32(const QTextCodec* codec, std::string_view bytes) {
+    return codec->mibEnum() == MIB_UTF32LE ||
+           (codec->mibEnum() == MIB_UTF32 && bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4));
+}
+
+// Qt's UTF-32 decoder takes every unit for a character: a surrogate half or a value beyond
+// U+10FFFF would come out as some other character. Such units become U+FFFD, in their order.
+// The piece starts at a unit's first byte.
+void make_utf32_units_valid(QByteArray& piece, bool little_endian) {
+    for (int i = 0; i + 4 <= piece.size(); i += 4) {
+        std::uint32_t unit = 0;
+        for (int k = 0; k < 4; ++k) {
+            unit = (unit << 8) | static_cast<unsigned char>(piece[little_endian ? i + 3 - k : i + k]);
+        }
+        if (unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF)) continue;
+        piece.replace(i, 4, little_endian ? "\xFD\xFF\0\0" : "\0\0\xFF\xFD", 4);
+    }
+}
+
+// Qt's decoders keep an unfinished last character back for a next piece: its own ones say how
+// many bytes they kept, ICU's say nothing. A line feed after the body makes ICU's give it up as
+// undecodable, in every charset that has the line feed of ASCII.
+QString end_of_text(const QTextCodec* codec, QTextCodec::ConverterState& state) {
+    const QString replacement(QChar::ReplacementCharacter);
+    if (state.remainingChars > 0) return replacement;
+    if (codec->toUnicode("\n") != QLatin1String("\n")) return QString();
+    const QString rest = codec->toUnicode("\n", 1, &state);
+    if (rest.endsWith('\n')) return rest.left(rest.size() - 1);
+    return rest.isEmpty() ? replacement : rest;  // the line feed went into the undecodable end
+}
+
+// The text as UTF-8, with unpaired surrogate halves as U+FFFD (Qt's UTF-16 decoder lets them
+// through, and toUtf8 would write "?"). A high half at the end waits in carry for its other half.
+void append_as_utf8(std::string& out, QString& carry, const QString& piece) {
+    QString text = carry + piece;
+    carry.clear();
+    if (!text.isEmpty() && text.at(text.size() - 1).isHighSurrogate()) {
+        carry = text.right(1);
+        text.chop(1);
+    }
+    QChar* const units = text.data();
+    for (int i = 0; i < text.size(); ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < text.size() && units[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (units[i].isSurrogate()) {
+            units[i] = QChar::ReplacementCharacter;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
 }  // namespace
 
 std::string body_to_text(std::string_view body, std::string_view content_type) {
-    const ContentType type = parse_content_type(content_type);
-    if (!type.charset.empty()) return decode(body, charset_named(type.charset));
-    if (is_json_type(type.media_type)) return decode(body, Charset::Utf8);
-    if (is_text_type(type.media_type)) return decode(body, Charset::Latin1);
-    return decode(body, charset_by_bytes(body));
+    const QTextCodec* codec = codec_for(body, parse_content_type(content_type));
+    const bool utf32 = is_utf32(codec);
+    const bool little_endian = is_little_endian_utf32(codec, body);
+    QTextCodec::ConverterState state;
+    std::string text;
+    text.reserve(body.size());
+    QString carry;
+    // In pieces, so that the body is never held as a whole in UTF-16 as well.
+    for (std::size_t offset = 0; offset < body.size(); offset += PIECE_SIZE) {
+        QByteArray piece = bytes_of(body.substr(offset, PIECE_SIZE));
+        if (utf32) make_utf32_units_valid(piece, little_endian);
+        append_as_utf8(text, carry, codec->toUnicode(piece.constData(), piece.size(), &state));
+    }
+    append_as_utf8(text, carry, end_of_text(codec, state));
+    if (!carry.isEmpty()) text += "\xEF\xBF\xBD";  // a high surrogate half that stayed alone
+    return text;
 }
 
 }  // namespace qor

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const qor::InstallError&) {
         return 0;
     }
+    QOR_FUZZ_CHECK(rel.find('\0') == std::string::npos);
     for (const std::string& part : qor::normalised_parts(rel)) {
         QOR_FUZZ_CHECK(!part.empty() && part != "." && part != "..");
     }

@@ -25,6 +25,8 @@ using nlohmann::json;
 using qor::test::ScopedEnv;
 using qor::test::TempTree;
 
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
 namespace {
 
 const QString SHIPPED_FORMS = QStringLiteral(QOR_SOURCE_DIR "/ui");
@@ -72,6 +74,36 @@ private:
     int processings_ = 0;
 };
 
+// A window close as the user makes it: during an event processing that finds the dialog showing
+// the given text and value (-1: any value); from then on the predicate answers true.
+class CloseWhenShown {
+public:
+    CloseWhenShown(QWidget* parent_window, QString text, int value)
+        : parent_window_(parent_window), text_(std::move(text)), value_(value) {
+        connection_ = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
+                                       [this] { look(); });
+    }
+    ~CloseWhenShown() { QObject::disconnect(connection_); }
+
+    qor::CancelPredicate predicate() const {
+        return [this] { return closed_; };
+    }
+
+private:
+    void look() {
+        const auto* dialog = parent_window_->findChild<qor::ProgressDialog*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        if (dialog->label_info->text() == text_ && (value_ < 0 || dialog->progress->value() == value_))
+            closed_ = true;
+    }
+
+    QWidget* parent_window_;
+    QString text_;
+    int value_;
+    bool closed_ = false;
+    QMetaObject::Connection connection_;
+};
+
 }  // namespace
 
 class InstallerTest : public QObject {
@@ -99,6 +131,7 @@ private slots:
     void dot_dot_inside_the_folder_lands_at_the_resolved_place();
     void two_entries_with_one_path_are_both_fetched_and_tested();
     void each_entry_is_tested_against_its_own_digest();
+    void cancel_during_the_downloads_leaves_the_folder_untouched_data();
     void cancel_during_the_downloads_leaves_the_folder_untouched();
     void cancel_during_the_copy_keeps_the_files_copied();
     void other_files_in_the_installation_folder_stay();
@@ -379,6 +412,8 @@ void InstallerTest::rejected_paths_are_never_requested_data() {
     QTest::newRow("drive") << "C:x";
     QTest::newRow("climbs after a name") << "a/../../x";
     QTest::newRow("backslash names cancel too few") << "a\\b\\c/../../../x";
+    // Written as "x" and reported a success once.
+    QTest::newRow("NUL") << QStringLiteral("x") + QChar(0) + QStringLiteral("y.txt");
 }
 
 void InstallerTest::rejected_paths_are_never_requested() {
@@ -388,7 +423,8 @@ void InstallerTest::rejected_paths_are_never_requested() {
         {{"files", {{{"path", "a.txt"}}, {{"path", rel.toStdString()}}, {{"path", "a.txt"}}}}});
     const std::optional<QString> error = install();
     QVERIFY(error.has_value());
-    QVERIFY2(error->startsWith(QStringLiteral("The manifest path \"%1\" ").arg(rel)), qPrintable(*error));
+    const QString shown = QString(rel).replace(QChar(0), QStringLiteral("\\u0000"));
+    QVERIFY2(error->startsWith(QStringLiteral("The manifest path \"%1\" ").arg(shown)), qPrintable(*error));
     QCOMPARE(server_->requested(), (std::vector<std::string>{"/manifest.json", "/download/a.txt"}));
     QVERIFY(!fs::exists(install_dir_.parent_path()));
     QVERIFY(!fs::exists(work_->path() / "x"));
@@ -435,19 +471,37 @@ void InstallerTest::each_entry_is_tested_against_its_own_digest() {
              (std::vector<std::string>{"/manifest.json", "/download/same.txt", "/download/same.txt"}));
 }
 
+void InstallerTest::cancel_during_the_downloads_leaves_the_folder_untouched_data() {
+    QTest::addColumn<QString>("shown_text");
+    QTest::addColumn<int>("shown_value");  // -1: any value
+    QTest::addColumn<std::vector<std::string>>("requested");
+    QTest::newRow("first file shown")
+        << "Downloading a.txt (1/3)" << -1 << std::vector<std::string>{"/manifest.json", "/download/a.txt"};
+    // No poll of the download follows its last progress call: only the one after the last entry.
+    QTest::newRow("last file's last progress")
+        << "Downloading c.txt (3/3)" << 100
+        << std::vector<std::string>{"/manifest.json", "/download/a.txt", "/download/b.txt",
+                                    "/download/c.txt"};
+}
+
 void InstallerTest::cancel_during_the_downloads_leaves_the_folder_untouched() {
-    for (const char* name : {"a.txt", "b.txt", "c.txt"})
-        server_->put_file(std::string("download/") + name, name);
+    QFETCH(QString, shown_text);
+    QFETCH(int, shown_value);
+    QFETCH(std::vector<std::string>, requested);
+    server_->put_file("download/a.txt", "a.txt");
+    server_->put_file("download/b.txt", "b.txt");
+    server_->put_file("download/c.txt", std::string(300000, 'c'));  // more than one chunk
     server_->put_manifest({{"files", {{{"path", "a.txt"}}, {{"path", "b.txt"}}, {{"path", "c.txt"}}}}});
-    // Set while the first file's progress is shown, as a window close would be.
-    const qor::CancelPredicate cancelled_once_shown = [this] {
-        return dialog() && dialog()->label_info->text().startsWith(QStringLiteral("Downloading a.txt"));
-    };
-    QCOMPARE(install(cancelled_once_shown), std::optional<QString>(QStringLiteral("Cancelled")));
-    QCOMPARE(server_->requested(), (std::vector<std::string>{"/manifest.json", "/download/a.txt"}));
+    const CloseWhenShown close(window_.get(), shown_text, shown_value);
+    DialogObserver observer(window_.get());
+
+    QCOMPARE(install(close.predicate()), std::optional<QString>(QStringLiteral("Cancelled")));
+
+    QCOMPARE(server_->requested(), requested);
     QVERIFY(!fs::exists(install_dir_.parent_path()));
     QVERIFY(temp_folders().empty());
     QVERIFY(!dialog()->isVisible());
+    for (const Shown& shown : observer.shown()) QVERIFY(shown.text != QStringLiteral("Installing..."));
 }
 
 void InstallerTest::cancel_during_the_copy_keeps_the_files_copied() {

@@ -142,7 +142,6 @@ void InstallerWindowTest::buttons_turn_the_pages() {
 
 void InstallerWindowTest::go_page_ignores_indexes_outside_the_stack_data() {
     QTest::addColumn<int>("index");
-    QTest::newRow("current") << 1;
     QTest::newRow("negative") << -1;
     QTest::newRow("one past the last") << 4;
 }
@@ -353,18 +352,12 @@ void InstallerWindowTest::terms_text_data() {
     QTest::newRow("only terms.txt") << QStringList{"terms.txt"} << QByteArrayList{"T"} << "T";
     QTest::newRow("conditions.txt a folder")
         << QStringList{"conditions.txt/", "license.txt"} << QByteArrayList{"", "L"} << "L";
+    QTest::newRow("license before terms")
+        << QStringList{"license.txt", "terms.txt"} << QByteArrayList{"L", "T"} << "L";
     QTest::newRow("none keeps the form's text") << QStringList{} << QByteArrayList{} << form_terms;
-    QTest::newRow("invalid UTF-8 dropped") << QStringList{"conditions.txt"}
-                                           << QByteArrayList{"a\xff" "b\xc3(c\xe2\x82"} << "ab(c";
+    // How the file is decoded is read_terms_text's (terms_text_test); the window shows it as plain text.
     QTest::newRow("HTML shown as text")
         << QStringList{"conditions.txt"} << QByteArrayList{"<b>bold</b> &amp;"} << "<b>bold</b> &amp;";
-    QTest::newRow("CR LF and lone CR become LF")
-        << QStringList{"conditions.txt"} << QByteArrayList{"one\r\ntwo\rthree\n"} << "one\ntwo\nthree\n";
-    QTest::newRow("byte-order mark kept")
-        << QStringList{"conditions.txt"} << QByteArrayList{"\xef\xbb\xbftext"}
-        << QString(QChar(0xFEFF)) + "text";
-    QTest::newRow("UTF-8 text") << QStringList{"license.txt"} << QByteArrayList{"Quorvane \xc3\xa9t\xc3\xa9"}
-                                << QString::fromUtf8("Quorvane \xc3\xa9t\xc3\xa9");
 }
 
 void InstallerWindowTest::terms_text() {
@@ -384,21 +377,28 @@ void InstallerWindowTest::terms_text() {
 }
 
 void InstallerWindowTest::default_folder_data() {
-    QTest::addColumn<QString>("form_text");
+    QTest::addColumn<bool>("in_the_form");  // false: set in the field, then the method called again
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << DEFAULT_FOLDER;
-    QTest::newRow("blanks") << " \t " << DEFAULT_FOLDER;
-    QTest::newRow("folder with blanks around kept") << "  D:\\Games  "
+    QTest::newRow("empty in the form") << true << "" << DEFAULT_FOLDER;
+    // The form loader drops a <string> of blanks only, so blanks go into the field directly.
+    QTest::newRow("blanks in the field") << false << " \t " << DEFAULT_FOLDER;
+    QTest::newRow("folder with blanks around kept") << true << "  D:\\Games  "
                                                     << "  D:\\Games  ";
 }
 
 void InstallerWindowTest::default_folder() {
-    QFETCH(QString, form_text);
+    QFETCH(bool, in_the_form);
+    QFETCH(QString, text);
     QFETCH(QString, expected);
     FormOptions options;
-    options.folder_text = form_text;
+    if (in_the_form) options.folder_text = text;
     ResourceRoot root(options);
     const auto window = open_window(root);
+    if (!in_the_form) {
+        window->line_install->setText(text);
+        window->set_default_install_path();
+    }
     QCOMPARE(window->line_install->text(), expected);
 }
 

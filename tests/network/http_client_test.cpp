@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "connect_proxy.h"
 #include "http/ca_bundle.h"
 #include "process_usage.h"
 #include "sample_server.h"
@@ -81,6 +82,14 @@ const StatusCase status_cases[] = {
      "/status/own",
      {{"/status/own", {{"status", 400}, {"reason", "Bad Manifest Day"}}}},
      "400 Client Error: Bad Manifest Day for url: {base}/status/own"},
+    {"LastClientStatus",
+     "/status/499",
+     {{"/status/499", {{"status", 499}, {"reason", "Client Closed"}}}},
+     "499 Client Error: Client Closed for url: {base}/status/499"},
+    {"FirstServerStatus",
+     "/status/500",
+     {{"/status/500", {{"status", 500}}}},
+     "500 Server Error: Internal Server Error for url: {base}/status/500"},
     {"LastServerStatus",
      "/status/599",
      {{"/status/599", {{"status", 599}, {"reason", "Odd"}}}},
@@ -230,6 +239,58 @@ const BundleCase bundle_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CaBundle, testing::ValuesIn(bundle_cases),
                          [](const testing::TestParamInfo<BundleCase>& info) { return info.param.name; });
 
+// ---- The server's host name
+
+// The sample server is reached through the loopback proxy under a name of the request's
+// choosing, so that only the name differs between the rows.
+struct HostNameCase {
+    const char* name;
+    const char* host;
+    const char* error;  // "" when the certificate names the host
+};
+
+class HostName : public testing::TestWithParam<HostNameCase> {};
+
+TEST_P(HostName, MustBeInTheCertificate) {
+    const HostNameCase& c = GetParam();
+    server().set_rule("/named.txt", {{"body", "named"}});
+    server().clear_log();
+    const qor::test::ConnectProxy proxy(server().port());
+    const ScopedEnv https_proxy("https_proxy", proxy.url());
+    const ScopedEnv https_proxy_upper("HTTPS_PROXY", std::nullopt);
+    const ScopedEnv no_proxy("no_proxy", std::nullopt);
+    const ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+    const std::string authority = std::string(c.host) + ":" + std::to_string(server().port());
+
+    std::string body;
+    std::string error;
+    try {
+        body = qor::http_get("https://" + authority + "/named.txt", TIMEOUT).read_body();
+    } catch (const qor::HttpError& failure) {
+        error = failure.what();
+    }
+
+    EXPECT_EQ(proxy.request_lines(), std::vector<std::string>{"CONNECT " + authority + " HTTP/1.1"});
+    if (*c.error == '\0') {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(body, "named");
+        EXPECT_EQ(server().request_lines(), std::vector<std::string>{"GET /named.txt HTTP/1.1"});
+    } else {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(server().request_lines(), std::vector<std::string>{}) << "a request reached the server";
+    }
+}
+
+// The certificate names 127.0.0.1 and localhost; 127.0.0.2 is loopback too, but not named.
+const HostNameCase host_name_cases[] = {
+    {"NamedInTheCertificate", "localhost", ""},
+    {"NotNamedInTheCertificate", "127.0.0.2",
+     "SSL: no alternative certificate subject name matches target host name '127.0.0.2'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HostName, testing::ValuesIn(host_name_cases),
+                         [](const testing::TestParamInfo<HostNameCase>& info) { return info.param.name; });
+
 TEST(CaBundleOrder, MissingFileFailsBeforeAnyConnection) {
     server().clear_log();
     const ScopedEnv bundle("QOR_CA_BUNDLE", "/nonexistent/qor/ca.pem");
@@ -279,7 +340,7 @@ TEST(Response, HandsTheBodyOutInOrderInBoundedChunks) {
         std::size_t chunks = 0;
         while (response.next_chunk(chunk)) {
             EXPECT_FALSE(chunk.empty());
-            EXPECT_LE(chunk.size(), qor::MAX_CHUNK_SIZE);
+            EXPECT_LE(chunk.size(), 262144u);
             body += chunk;
             ++chunks;
         }

@@ -443,6 +443,15 @@ const CharsetCase charset_cases[] = {
      {{"Content-Type", "application/octet-stream"}},
      "feff007b0022006e0061006d00650022003a002200e90022007d",
      "\xC3\xA9"},
+    // {"name":"Привет"} and {"name":"日本"}: charsets beyond Latin and Unicode.
+    {"DeclaredWindows1251",
+     {{"Content-Type", "application/json; charset=windows-1251"}},
+     "7b226e616d65223a22cff0e8e2e5f2227d",
+     u8"\u041F\u0440\u0438\u0432\u0435\u0442"},
+    {"DeclaredShiftJis",
+     {{"Content-Type", "application/json; charset=Shift_JIS"}},
+     "7b226e616d65223a2293fa967b227d",
+     u8"\u65E5\u672C"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ManifestCharset, testing::ValuesIn(charset_cases),

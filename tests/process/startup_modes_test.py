@@ -56,15 +56,17 @@ class StartupModes(unittest.TestCase):
         return process.returncode, output + errors
 
     def run_until_window_closed(self, *arguments):
-        """Runs the program and presses Escape on each of its windows until it ends. The progress
-        dialog, which shares the title, ignores Escape; the finished window closes on it."""
+        """Runs the program and presses Return on each of its windows until it ends. The progress
+        dialog, which shares the title, has no button to press. Only on the finished page does
+        Return close the window (its exit button is the default); on the first page it would turn
+        the page, so a window opened on another page never ends."""
         process = self.start(*arguments)
         deadline = time.monotonic() + TIMEOUT
         try:
             while process.poll() is None and time.monotonic() < deadline:
                 for window in display.find_windows(TITLE):
                     try:
-                        display.send_keys(window, "Escape")
+                        display.send_keys(window, "Return")
                     except subprocess.CalledProcessError:
                         pass  # gone meanwhile
                 time.sleep(0.1)

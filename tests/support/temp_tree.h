@@ -3,6 +3,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -89,7 +91,8 @@ public:
     std::vector<std::string> files() const {
         std::vector<std::string> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root_)) {
-            if (entry.is_regular_file()) found.push_back(entry.path().lexically_relative(root_).generic_string());
+            if (entry.is_regular_file())
+                found.push_back(entry.path().lexically_relative(root_).generic_string());
         }
         std::sort(found.begin(), found.end());
         return found;
@@ -138,14 +141,23 @@ private:
     static std::filesystem::path long_form(const std::filesystem::path& path) { return path; }
 #endif
 
+#ifdef _WIN32
+    static unsigned long process_id() { return ::GetCurrentProcessId(); }
+#else
+    static unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+#endif
+
     // create_directory is atomic, so parallel test processes never share a folder. A name that
     // another process holds, or is removing at this moment (which makes the call fail rather
-    // than answer false), is passed over.
+    // than answer false), is passed over. The process id in the name keeps a folder that a test
+    // has just removed from being made again at once by another process, while the test still
+    // looks whether it is gone.
     static std::filesystem::path make_unique_folder() {
         const std::filesystem::path base =
             long_form(std::filesystem::canonical(std::filesystem::temp_directory_path()));
+        const std::string prefix = "qor_test_" + std::to_string(process_id()) + "_";
         for (unsigned attempt = 0; attempt < 100000; ++attempt) {
-            const std::filesystem::path candidate = base / ("qor_test_" + std::to_string(attempt));
+            const std::filesystem::path candidate = base / (prefix + std::to_string(attempt));
             // Another test may be creating or removing the same name right now: try the next.
             std::error_code taken;
             if (std::filesystem::create_directory(candidate, taken)) return candidate;

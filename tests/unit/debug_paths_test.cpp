@@ -70,48 +70,68 @@ protected:
     const std::string expected = "UI NOT FOUND\r\ncwd: J\xC3\xBCrgen";
 };
 
-TEST_F(DebugPathsWrite, WritesBesideExecutableOnly) {
-    tree.folder("exe");
-    tree.folder("cwd");
-    qor::_write_debug_paths(lines, environment());
-    EXPECT_EQ(file_bytes("exe"), expected);
-    EXPECT_FALSE(file_in("cwd"));
-}
+// Where the file lands, or that it lands nowhere without a word.
+struct PlaceCase {
+    const char* name;
+    void (*build)(const TempTree&);
+    const char* executable;
+    const char* current;
+    const char* landing;  // the folder that gets the file; nullptr: none does
+};
 
-TEST_F(DebugPathsWrite, LongerEarlierFileReplacedWhole) {
-    tree.file("exe/installer_debug_paths.txt", std::string(4096, 'x') + "\r\n");
-    qor::_write_debug_paths(lines, environment());
-    EXPECT_EQ(file_bytes("exe"), expected);
-}
+class DebugPathsPlace : public DebugPathsWrite, public testing::WithParamInterface<PlaceCase> {};
 
-TEST_F(DebugPathsWrite, FileNameTakenByFolderFallsBackToCurrentFolder) {
-    tree.folder("exe/installer_debug_paths.txt");
-    tree.folder("cwd");
-    qor::_write_debug_paths(lines, environment());
-    EXPECT_EQ(file_bytes("cwd"), expected);
-}
+TEST_P(DebugPathsPlace, BesideTheExecutableElseInTheCurrentFolder) {
+    const PlaceCase& c = GetParam();
+    c.build(tree);
+    executable = c.executable;
+    current = c.current;
+    const bool current_existed = fs::exists(tree / current);
 
-TEST_F(DebugPathsWrite, ExecutableUnderRegularFileFallsBackToCurrentFolder) {
-    tree.file("exe");
-    tree.folder("cwd");
-    qor::_write_debug_paths(lines, environment());
-    EXPECT_EQ(file_bytes("cwd"), expected);
-}
-
-TEST_F(DebugPathsWrite, BothFoldersFailingIsSilent) {
-    tree.folder("shared/installer_debug_paths.txt");
-    executable = "shared/qor_installer";
-    current = "shared";
     EXPECT_NO_THROW(qor::_write_debug_paths(lines, environment()));
-    EXPECT_TRUE(fs::is_directory(tree / "shared/installer_debug_paths.txt"));
+
+    const std::string executable_folder = fs::path(executable).parent_path().string();
+    for (const std::string& folder : {executable_folder, current}) {
+        const fs::path file = tree / folder / qor::DEBUG_PATHS_FILE_NAME;
+        if (c.landing != nullptr && folder == c.landing) {
+            EXPECT_EQ(file_bytes(folder), expected);
+        } else {
+            EXPECT_FALSE(fs::is_regular_file(file)) << folder;
+        }
+    }
+    EXPECT_EQ(fs::exists(tree / current), current_existed) << "the current folder is never made";
 }
 
-TEST_F(DebugPathsWrite, MissingCurrentFolderIsSilent) {
-    tree.folder("exe/installer_debug_paths.txt");
-    current = "gone";
-    EXPECT_NO_THROW(qor::_write_debug_paths(lines, environment()));
-    EXPECT_FALSE(fs::exists(tree / "gone"));
-}
+const PlaceCase place_cases[] = {
+    {"BesideTheExecutableOnly",
+     [](const TempTree& t) {
+         t.folder("exe");
+         t.folder("cwd");
+     },
+     "exe/qor_installer", "cwd", "exe"},
+    {"LongerEarlierFileReplacedWhole",
+     [](const TempTree& t) { t.file("exe/installer_debug_paths.txt", std::string(4096, 'x') + "\r\n"); },
+     "exe/qor_installer", "cwd", "exe"},
+    {"FileNameTakenByAFolderFallsBackToTheCurrentFolder",
+     [](const TempTree& t) {
+         t.folder("exe/installer_debug_paths.txt");
+         t.folder("cwd");
+     },
+     "exe/qor_installer", "cwd", "cwd"},
+    {"ExecutableUnderARegularFileFallsBackToTheCurrentFolder",
+     [](const TempTree& t) {
+         t.file("exe");
+         t.folder("cwd");
+     },
+     "exe/qor_installer", "cwd", "cwd"},
+    {"BothFoldersFailingIsSilent", [](const TempTree& t) { t.folder("shared/installer_debug_paths.txt"); },
+     "shared/qor_installer", "shared", nullptr},
+    {"MissingCurrentFolderIsSilent", [](const TempTree& t) { t.folder("exe/installer_debug_paths.txt"); },
+     "exe/qor_installer", "gone", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DebugPathsPlace, testing::ValuesIn(place_cases),
+                         [](const testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 // Both folders are computed before anything is written, so the current folder's error
 // ends the write even when the executable's folder would have taken the file.

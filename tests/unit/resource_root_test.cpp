@@ -215,38 +215,75 @@ TEST_F(ResourceRootSearch, SuccessLeavesEarlierDiagnosticFileUntouched) {
 
 // What the search writes when no folder holds both forms.
 
-TEST_F(ResourceRootSearch, OnlyProgressFormListsEveryCandidateOnce) {
-    tree.file("app/bin/ui/progress.ui");
-    tree.folder("app/bin/own.dist");
-    tree.folder("app/side.dist");
+// One tested folder of the diagnostic lines: its path and which forms it holds.
+struct Checked {
+    const char* folder;
+    bool main_form = false;
+    bool progress_form = false;
+};
+
+struct LinesCase {
+    const char* name;
+    void (*build)(const TempTree&);
+    std::optional<std::string> onefile_temp;
+    std::optional<std::string> onefile_dir;
+    std::vector<Checked> checked;  // in the order the lines list them
+};
+
+class ResourceRootLines : public ResourceRootSearch, public testing::WithParamInterface<LinesCase> {};
+
+TEST_P(ResourceRootLines, ListEachTestedFolderOnceInSearchOrder) {
+    const LinesCase& c = GetParam();
+    c.build(tree);
+    if (IsSkipped()) return;
+    onefile_temp = c.onefile_temp;
+    onefile_dir = c.onefile_dir;
+    std::vector<std::string> expected;
+    for (const Checked& checked : c.checked) {
+        const auto lines = check_lines(checked.folder, checked.main_form, checked.progress_form);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+    }
+
     EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
-    EXPECT_EQ(diagnostic_lines(), concat({check_lines("app"), check_lines("app/bin", false, true),
-                                          check_lines("app/bin/own.dist"), check_lines("app/side.dist")}));
+    EXPECT_EQ(diagnostic_lines(), expected);
     EXPECT_FALSE(diagnostic_file_in("cwd"));
 }
 
-TEST_F(ResourceRootSearch, SkippedNamesAreNotListed) {
-    tree.file("app/bin/x.dist");
-    forms(tree, "app/bin/dist");
-    EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
-    EXPECT_EQ(diagnostic_lines(), concat({check_lines("app"), check_lines("app/bin")}));
-}
+const LinesCase lines_cases[] = {
+    {"OnlyProgressFormListsEveryCandidateOnce",
+     [](const TempTree& t) {
+         t.file("app/bin/ui/progress.ui");
+         t.folder("app/bin/own.dist");
+         t.folder("app/side.dist");
+     },
+     {},
+     {},
+     {{"app"}, {"app/bin", false, true}, {"app/bin/own.dist"}, {"app/side.dist"}}},
+    {"SkippedNamesAreNotListed",
+     [](const TempTree& t) {
+         t.file("app/bin/x.dist");
+         forms(t, "app/bin/dist");
+     },
+     {},
+     {},
+     {{"app"}, {"app/bin"}}},
+    {"MissingPackedFolderListedAbsent",
+     [](const TempTree& t) { t.folder("app/bin"); },
+     "missing",
+     {},
+     {{"app"}, {"app/bin"}, {"missing"}}},
+    {"FolderReachedTwiceTestedOnceAtFirstPlace",
+     [](const TempTree& t) {
+         t.folder("pack");
+         if (!t.link("app/bin/link.dist", "../../pack")) GTEST_SKIP() << TempTree::NO_LINKS;
+     },
+     {},
+     "pack",
+     {{"app"}, {"app/bin"}, {"pack"}}},
+};
 
-TEST_F(ResourceRootSearch, MissingPackedFolderListedAbsent) {
-    tree.folder("app/bin");
-    onefile_temp = "missing";
-    EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
-    EXPECT_EQ(diagnostic_lines(),
-              concat({check_lines("app"), check_lines("app/bin"), check_lines("missing")}));
-}
-
-TEST_F(ResourceRootSearch, FolderReachedTwiceTestedOnceAtFirstPlace) {
-    tree.folder("pack");
-    if (!tree.link("app/bin/link.dist", "../../pack")) GTEST_SKIP() << TempTree::NO_LINKS;
-    onefile_dir = "pack";
-    EXPECT_EQ(qor::app_root(environment()), tree / "app/bin");
-    EXPECT_EQ(diagnostic_lines(), concat({check_lines("app"), check_lines("app/bin"), check_lines("pack")}));
-}
+INSTANTIATE_TEST_SUITE_P(Table, ResourceRootLines, testing::ValuesIn(lines_cases),
+                         [](const testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 // When the executable's own path cannot be resolved, the folder is found by its second try
 // and the parent, left out at the head, comes after the executable folder's sub-folders.

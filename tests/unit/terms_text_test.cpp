@@ -27,6 +27,7 @@ void TermsTextTest::decodes_and_turns_line_ends_data() {
                                                   "c\xed\xa0\x80"
                                                   "d\xf0\x9f")
                                            << "abcd";
+    QTest::newRow("lead byte cut short by ASCII") << QByteArray("b\xc3(c\xe2\x82.") << "b(c.";
     QTest::newRow("valid multi-byte kept") << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80")
                                            << QString::fromUtf8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
     QTest::newRow("byte-order mark kept")

@@ -73,4 +73,19 @@ TEST(CopyTreePosix, AFailedCopyLeavesTheTargetAsItWasAndNothingBesideIt) {
     EXPECT_EQ(qor::test::read_file(to.path() / "a.txt"), "old a");
 }
 
+TEST(CopyTreePosix, AFailedCopyRemovesOnlyTheFileItMade) {
+    TempTree from;
+    TempTree to;
+    from.write("a.txt", std::string(100000, 'n'));
+    to.write("a.txt", "old a");
+    to.write("a.txt.qor_partial", "another installer's");
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_THROW(qor::copy_tree(from.path(), to.path(), [] {}), fs::filesystem_error);
+    }
+    EXPECT_EQ(to.files(), (std::vector<std::string>{"a.txt", "a.txt.qor_partial"}));
+    EXPECT_EQ(qor::test::read_file(to.path() / "a.txt"), "old a");
+    EXPECT_EQ(qor::test::read_file(to.path() / "a.txt.qor_partial"), "another installer's");
+}
+
 }  // namespace

@@ -179,13 +179,55 @@ TEST_F(CopyTree, ALinkAtTheTargetIsReplacedNotFollowed) {
     EXPECT_EQ(qor::test::read_file(outside), "outside");
 }
 
-TEST_F(CopyTree, ANameBesideTheTargetThatIsTakenIsLeftAlone) {
+// Another installer's copy, say: it is neither opened nor truncated, and the next name is taken.
+TEST_F(CopyTree, FilesUnderTheNamesBesideTheTargetAreLeftAlone) {
     from_.write("a.txt", "new a");
+    to_.write("a.txt", "old a");
     to_.write("a.txt.qor_partial", "mine");
+    to_.write("a.txt.qor_partial1", "mine too");
     qor::copy_tree(from_.path(), to_.path(), [] {});
-    EXPECT_EQ(to_.files(), (std::vector<std::string>{"a.txt", "a.txt.qor_partial"}));
+    EXPECT_EQ(to_.files(), (std::vector<std::string>{"a.txt", "a.txt.qor_partial", "a.txt.qor_partial1"}));
     EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
     EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt.qor_partial"), "mine");
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt.qor_partial1"), "mine too");
 }
+
+struct PlantedLink {
+    const char* name;
+    bool outside_exists;  // the link leads to a file, or to a name that nothing holds
+};
+
+class CopyTreePlantedLink : public CopyTree, public testing::WithParamInterface<PlantedLink> {};
+
+// A link planted under the partial name would lead the copy out of the installation folder.
+TEST_P(CopyTreePlantedLink, IsNeitherFollowedNorReplaced) {
+    TempTree elsewhere;
+    const fs::path outside = elsewhere.path() / "outside.txt";
+    if (GetParam().outside_exists) elsewhere.write("outside.txt", "outside");
+    from_.write("a.txt", "new a");
+    to_.write("a.txt", "old a");
+    if (!to_.link("a.txt.qor_partial", outside)) GTEST_SKIP() << TempTree::NO_LINKS;
+
+    qor::copy_tree(from_.path(), to_.path(), [] {});
+
+    EXPECT_EQ(qor::test::read_file(to_.path() / "a.txt"), "new a");
+    EXPECT_FALSE(fs::is_symlink(to_.path() / "a.txt"));
+    EXPECT_TRUE(fs::is_symlink(to_.path() / "a.txt.qor_partial"));
+    EXPECT_EQ(fs::read_symlink(to_.path() / "a.txt.qor_partial"), outside);
+    if (GetParam().outside_exists) {
+        EXPECT_EQ(qor::test::read_file(outside), "outside");
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(to_.path() / "a.txt.qor_partial1")));
+}
+
+const PlantedLink planted_links[] = {
+    {"ToAFile", true},
+    {"ToNothingYet", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyTreePlantedLink, testing::ValuesIn(planted_links),
+                         [](const testing::TestParamInfo<PlantedLink>& info) { return info.param.name; });
 
 }  // namespace

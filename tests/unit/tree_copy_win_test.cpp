@@ -117,7 +117,7 @@ class CopyTreeRefused : public CopyTreeWindows, public testing::WithParamInterfa
 
 TEST_P(CopyTreeRefused, RaisesTheFileSystemErrorAndLeavesTheTarget) {
     if (!GetParam().wine_refuses && qor::test::running_under_wine())
-        GTEST_SKIP() << "wine's CopyFileW replaces a read-only file, which Windows refuses";
+        GTEST_SKIP() << "wine replaces a read-only file, which Windows refuses";
     from_.write("a.txt", "new");
     const fs::path target = to_.write("a.txt", "old");
     {
@@ -125,6 +125,7 @@ TEST_P(CopyTreeRefused, RaisesTheFileSystemErrorAndLeavesTheTarget) {
         EXPECT_THROW(qor::copy_tree(from_.path(), to_.path(), [] {}), fs::filesystem_error);
     }
     EXPECT_EQ(to_.read("a.txt"), "old");
+    EXPECT_EQ(to_.files(), std::vector<std::string>{"a.txt"});
 }
 
 const RefusingTarget refusing_targets[] = {
