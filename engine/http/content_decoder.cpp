@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 #include <zstd.h>
-#include <zstd_errors.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -117,7 +117,10 @@ struct ZstdContextDeleter {
 };
 using ZstdContext = std::unique_ptr<ZSTD_DCtx, ZstdContextDeleter>;
 
-// zstd (RFC 8878): one frame or several in a row.
+// zstd (RFC 8878): one frame or several in a row. Each must begin with the magic number of that
+// format or of a skippable frame: libzstd would also take the formats of its early versions,
+// which are no content coding. libzstd is never given more than it asks for, which is never
+// more than the rest of the frame, so that the end of each frame is seen.
 class ZstdDecoder : public ContentDecoder {
 public:
     ZstdDecoder(std::string coding, std::string url)
@@ -126,28 +129,58 @@ public:
     }
 
 private:
+    static constexpr std::size_t MAGIC_SIZE = 4;
+
     Progress step(std::string_view coded, char* out, std::size_t out_size) override {
+        if (at_frame_start()) return take_magic(coded);
+        if (!magic_.empty()) {
+            decompress(magic_, out, out_size);  // the frame header is incomplete: nothing comes out
+            magic_.clear();
+        }
+        return decompress(coded.substr(0, wanted_), out, out_size);
+    }
+
+    bool at_stream_end() const override { return ended_ && magic_.empty(); }
+
+    bool at_frame_start() const { return (ended_ || !started_) && magic_.size() < MAGIC_SIZE; }
+
+    Progress take_magic(std::string_view coded) {
+        const std::size_t wanted = std::min(MAGIC_SIZE - magic_.size(), coded.size());
+        magic_.append(coded.data(), wanted);
+        if (magic_.size() == MAGIC_SIZE) check_magic();
+        return {wanted, 0};
+    }
+
+    void check_magic() {
+        std::uint32_t magic = 0;
+        for (std::size_t at = MAGIC_SIZE; at-- > 0;)
+            magic = magic << 8 | static_cast<unsigned char>(magic_[at]);
+        const bool skippable = (magic & ZSTD_MAGIC_SKIPPABLE_MASK) == ZSTD_MAGIC_SKIPPABLE_START;
+        if (magic != ZSTD_MAGICNUMBER && !skippable) {
+            if (started_) fail_over_long();  // after a whole frame, bytes that begin none
+            fail_undecodable("it does not begin with a zstd frame");
+        }
+        started_ = true;
+        ended_ = false;
+    }
+
+    Progress decompress(std::string_view coded, char* out, std::size_t out_size) {
         ZSTD_inBuffer input{coded.data(), coded.size(), 0};
         ZSTD_outBuffer output{out, out_size, 0};
         const std::size_t result = ZSTD_decompressStream(context_.get(), &output, &input);
-        if (ZSTD_isError(result)) {
-            // After a whole frame, bytes that do not begin another one are not part of the body.
-            if (frames_ended_ && ZSTD_getErrorCode(result) == ZSTD_error_prefix_unknown) fail_over_long();
-            fail_undecodable(ZSTD_getErrorName(result));
-        }
+        if (ZSTD_isError(result)) fail_undecodable(ZSTD_getErrorName(result));
+        wanted_ = result;
         const Progress progress{input.pos, output.pos};
-        if (progress.used == 0 && progress.made == 0) return progress;
-        // 0: a frame is decoded and flushed whole; the next byte would begin another one.
-        ended_ = result == 0;
-        frames_ended_ = frames_ended_ || ended_;
+        // 0: the frame is decoded and flushed whole; the next byte would begin another one.
+        if (progress.used > 0 || progress.made > 0) ended_ = result == 0;
         return progress;
     }
 
-    bool at_stream_end() const override { return ended_; }
-
     ZstdContext context_;
+    std::string magic_;       // the first bytes of a frame, held until they show what it is
+    std::size_t wanted_ = 0;  // libzstd's next input size, at most the rest of the frame
+    bool started_ = false;
     bool ended_ = false;
-    bool frames_ended_ = false;
 };
 
 // A coding this client cannot decode: its body fails at the first byte.
@@ -185,14 +218,14 @@ ContentDecoder::ContentDecoder(std::string coding, std::string url)
 ContentDecoder::~ContentDecoder() = default;
 
 void ContentDecoder::take(std::string_view coded) {
-    if (coded.empty()) return;
+    if (failed_ || coded.empty()) return;
     held_.assign(coded.data(), coded.size());
     held_from_ = 0;
     taken_any_ = true;
 }
 
 void ContentDecoder::decode_into(std::string& out, std::size_t limit) {
-    if (out.size() >= limit) return;
+    if (failed_ || out.size() >= limit) return;
     std::size_t filled = out.size();
     try {
         while (filled < limit) {
@@ -207,6 +240,8 @@ void ContentDecoder::decode_into(std::string& out, std::size_t limit) {
         out.resize(filled);
         held_.clear();
         held_from_ = 0;
+        output_may_follow_ = false;  // a fault ends the decoding: nothing more comes out
+        failed_ = true;
         throw;
     }
     out.resize(filled);

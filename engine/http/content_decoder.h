@@ -23,7 +23,8 @@ public:
     ContentDecoder(const ContentDecoder&) = delete;
     ContentDecoder& operator=(const ContentDecoder&) = delete;
 
-    // Holds coded bytes until decode_into has used them up; called only when idle().
+    // Holds coded bytes until decode_into has used them up; called only when idle(). After a
+    // fault, take and decode_into do nothing.
     void take(std::string_view coded);
     // Appends decoded bytes to out until it is limit bytes long or nothing more can be decoded.
     void decode_into(std::string& out, std::size_t limit);
@@ -56,6 +57,7 @@ private:
     std::size_t held_from_ = 0;
     bool output_may_follow_ = false;  // the last piece filled its room; more may be waiting
     bool taken_any_ = false;
+    bool failed_ = false;  // a fault has been raised; later bytes are ignored
 };
 
 }  // namespace qor

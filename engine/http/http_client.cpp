@@ -453,7 +453,7 @@ void HttpTransfer::decode_into_pending() {
     try {
         decoder_->decode_into(pending_, MAX_CHUNK_SIZE);
     } catch (const HttpError&) {
-        content_failure_ = std::current_exception();
+        if (!content_failure_) content_failure_ = std::current_exception();
     }
 }
 
