@@ -1,15 +1,9 @@
 #include "installer_window.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QStackedWidget>
-#include <QTextEdit>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,14 +29,26 @@ const char* const NO_FOLDER_TEXT = "Please select folder.";
 const char* const SUCCESS_TEXT = "Installed successfully.";
 const char* const CANCELLED_PREFIX = "cancelled";
 
+// What the window uses of its form's objects. Any object that offers these will do.
+const FormSignal CLICKED{"clicked()"};
+const FormSignal STATE_CHANGED{"stateChanged(int)"};
+const FormOperation<int> SET_CURRENT_INDEX{"setCurrentIndex"};
+const FormOperation<QPixmap> SET_PIXMAP{"setPixmap"};
+const FormOperation<QString> SET_PLAIN_TEXT{"setPlainText"};
+const FormOperation<QString> SET_TEXT{"setText"};
+const FormOperation<bool> SET_ENABLED{"setEnabled"};
+const FormProperty<QString> TEXT{"text"};
+const FormProperty<bool> CHECKED{"checked"};
+const FormProperty<bool> SCALED_CONTENTS{"scaledContents"};
+
 QString to_qstring(const fs::path& path) { return QString::fromStdString(platform::path_to_utf8(path)); }
 
 // Pictures are decoration: a failure ends this picture's step quietly.
 void show_picture(const FormWidget<QLabel>& label, const fs::path& picture) {
     try {
         if (!label || !entry_exists(picture)) return;
-        label->setPixmap(QPixmap(to_qstring(picture)));
-        label->setScaledContents(true);
+        label.call(SET_PIXMAP, QPixmap(to_qstring(picture)));
+        label.write(SCALED_CONTENTS, true);
     } catch (const std::exception&) {
         // The other picture still loads.
     }
@@ -56,6 +62,8 @@ public:
         window_._cancelled = false;
         window_._lock_install_ui(true);
     }
+    // The unlock asks the same buttons for the same operation as the lock, so it cannot fail
+    // once the lock has succeeded.
     ~InstallingScope() {
         window_._installing = false;
         window_._lock_install_ui(false);
@@ -107,25 +115,19 @@ void InstallerWindow::find_widgets() {
 
 // The signals' own values (the clicked state, the check state) are not wanted by any receiver.
 void InstallerWindow::connect_widgets() {
-    if (btn_next_0) connect(btn_next_0.get(), &QAbstractButton::clicked, this, [this] { go_page(1); });
-    if (btn_back_1) connect(btn_back_1.get(), &QAbstractButton::clicked, this, [this] { go_page(0); });
-    if (btn_next_1) {
-        connect(btn_next_1.get(), &QAbstractButton::clicked, this, &InstallerWindow::on_next_conditions);
-    }
-    if (btn_back_2) connect(btn_back_2.get(), &QAbstractButton::clicked, this, [this] { go_page(1); });
-    if (btn_change) connect(btn_change.get(), &QAbstractButton::clicked, this, &InstallerWindow::on_browse);
-    if (btn_next_2) {
-        connect(btn_next_2.get(), &QAbstractButton::clicked, this, &InstallerWindow::on_install_clicked);
-    }
-    if (btn_exit_3) connect(btn_exit_3.get(), &QAbstractButton::clicked, this, &QWidget::close);
-    if (checkbox_conditions) {
-        connect(checkbox_conditions.get(), &QCheckBox::stateChanged, this,
-                &InstallerWindow::refresh_conditions_state);
-    }
+    if (btn_next_0) btn_next_0.connect(CLICKED, this, [this] { go_page(1); });
+    if (btn_back_1) btn_back_1.connect(CLICKED, this, [this] { go_page(0); });
+    if (btn_next_1) btn_next_1.connect(CLICKED, this, [this] { on_next_conditions(); });
+    if (btn_back_2) btn_back_2.connect(CLICKED, this, [this] { go_page(1); });
+    if (btn_change) btn_change.connect(CLICKED, this, [this] { on_browse(); });
+    if (btn_next_2) btn_next_2.connect(CLICKED, this, [this] { on_install_clicked(); });
+    if (btn_exit_3) btn_exit_3.connect(CLICKED, this, [this] { close(); });
+    if (checkbox_conditions)
+        checkbox_conditions.connect(STATE_CHANGED, this, [this] { refresh_conditions_state(); });
 }
 
 void InstallerWindow::go_page(int idx) {
-    if (stacked) stacked->setCurrentIndex(idx);
+    if (stacked) stacked.call(SET_CURRENT_INDEX, idx);
 }
 
 void InstallerWindow::load_images() {
@@ -145,7 +147,7 @@ void InstallerWindow::load_conditions_text() {
 // False when the candidate cannot be read or shown, so that the next one is tried.
 bool InstallerWindow::show_terms(const fs::path& candidate) {
     try {
-        text_conditions->setPlainText(read_terms_text(candidate));
+        text_conditions.call(SET_PLAIN_TEXT, read_terms_text(candidate));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -154,20 +156,20 @@ bool InstallerWindow::show_terms(const fs::path& candidate) {
 
 void InstallerWindow::set_default_install_path() {
     if (!line_install) return;
-    if (!line_install->text().trimmed().isEmpty()) return;
+    if (!line_install.read(TEXT).trimmed().isEmpty()) return;
     const auto folder = platform::home_folder(DEFAULT_FOLDER_BELOW_HOME);
     if (!folder) throw std::runtime_error("The user's home folder is not set in the environment.");
-    line_install->setText(QString::fromStdString(*folder));
+    line_install.call(SET_TEXT, QString::fromStdString(*folder));
 }
 
 void InstallerWindow::refresh_conditions_state() {
     if (!btn_next_1) return;
-    const bool accepted = checkbox_conditions && checkbox_conditions->isChecked();
-    btn_next_1->setEnabled(accepted);
+    const bool accepted = checkbox_conditions && checkbox_conditions.read(CHECKED);
+    btn_next_1.call(SET_ENABLED, accepted);
 }
 
 void InstallerWindow::on_next_conditions() {
-    if (checkbox_conditions && !checkbox_conditions->isChecked()) {
+    if (checkbox_conditions && !checkbox_conditions.read(CHECKED)) {
         message_box_no_close(this, BOX_TITLE, TERMS_REFUSAL_TEXT, QMessageBox::Warning);
         return;
     }
@@ -177,29 +179,31 @@ void InstallerWindow::on_next_conditions() {
 void InstallerWindow::on_browse() {
     // Without a field the result is dropped anyway, so a missing home folder just leaves
     // the start to the chooser.
-    const QString start_dir = line_install ? line_install->text().trimmed()
+    const QString start_dir = line_install ? line_install.read(TEXT).trimmed()
                                            : QString::fromStdString(platform::home_folder().value_or(""));
     const QString chosen = choose_folder(this, CHOOSER_CAPTION, start_dir);
-    if (!chosen.isEmpty() && line_install) line_install->setText(chosen);
+    if (!chosen.isEmpty() && line_install) line_install.call(SET_TEXT, chosen);
 }
 
 bool InstallerWindow::_should_cancel() const { return _cancelled; }
 
 void InstallerWindow::_lock_install_ui(bool locked) {
-    for (const auto* button : {&btn_next_2, &btn_back_2, &btn_change, &btn_next_0, &btn_next_1, &btn_back_1}) {
-        if (*button) (*button)->setEnabled(!locked);
+    for (const auto* button :
+         {&btn_next_2, &btn_back_2, &btn_change, &btn_next_0, &btn_next_1, &btn_back_1}) {
+        if (*button) button->call(SET_ENABLED, !locked);
     }
 }
 
 void InstallerWindow::on_install_clicked() {
-    const QString folder = line_install ? line_install->text().trimmed() : QString();
+    const QString folder = line_install ? line_install.read(TEXT).trimmed() : QString();
     if (folder.isEmpty()) {
         message_box_no_close(this, BOX_TITLE, NO_FOLDER_TEXT, QMessageBox::Warning);
         return;
     }
     const InstallingScope installing(*this);
     try {
-        run_installation(this, platform::path_from_utf8(folder.toStdString()), [this] { return _should_cancel(); });
+        run_installation(this, platform::path_from_utf8(folder.toStdString()),
+                         [this] { return _should_cancel(); });
         go_page(3);
         message_box_no_close(this, BOX_TITLE, SUCCESS_TEXT, QMessageBox::Information);
     } catch (const std::exception& error) {

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
 #include <memory>
@@ -51,8 +53,8 @@ private slots:
     void without_next_on_page_zero_the_window_still_closes();
     void without_acceptance_box_next_stays_disabled();
     void without_folder_field_browse_starts_at_home();
-    void wrong_kind_of_object_data();
-    void wrong_kind_of_object();
+    void best_effort_steps_drop_what_an_object_lacks_data();
+    void best_effort_steps_drop_what_an_object_lacks();
     void exit_button_and_escape_hide_the_window();
     void should_cancel_is_false_on_a_new_window();
 
@@ -71,6 +73,15 @@ private slots:
     void chooser_data();
     void chooser();
     void real_chooser_cancelled_and_chosen();
+
+    // Form objects of other classes, used for what they offer.
+    void tab_widget_as_page_stack_turns_pages();
+    void plain_text_edit_as_terms_box_shows_the_terms();
+    void label_as_folder_field_supplies_the_folder_data();
+    void label_as_folder_field_supplies_the_folder();
+    void object_lacking_a_use_fails_the_window_data();
+    void object_lacking_a_use_fails_the_window();
+    void folder_field_without_set_text_fails_only_when_written();
 
 private:
     QByteArray saved_home_;
@@ -232,42 +243,28 @@ void InstallerWindowTest::without_folder_field_browse_starts_at_home() {
     QVERIFY(!installation_started);
 }
 
-void InstallerWindowTest::wrong_kind_of_object_data() {
+void InstallerWindowTest::best_effort_steps_drop_what_an_object_lacks_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("fails");
-    // A connection, a page change or the folder field's use fails the window.
-    QTest::newRow("next button as a label") << "btn_next_0"
-                                            << "QLabel" << true;
-    QTest::newRow("exit button as a label") << "btn_exit_3"
-                                            << "QLabel" << true;
-    QTest::newRow("acceptance box as a radio button") << "checkBox_conditions"
-                                                      << "QRadioButton" << true;
-    QTest::newRow("folder field as a label") << "lineEdit_install"
-                                             << "QLabel" << true;
-    // Pictures and terms are shown in guarded steps, which drop the failure.
-    QTest::newRow("picture label as a button") << "label_hello"
-                                               << "QPushButton" << false;
-    QTest::newRow("terms box as a line edit") << "textEdit_conditions"
-                                              << "QLineEdit" << false;
+    QTest::newRow("picture label as a button (no setPixmap)") << "label_hello"
+                                                              << "QPushButton";
+    QTest::newRow("terms box as a line edit (no setPlainText)") << "textEdit_conditions"
+                                                                << "QLineEdit";
 }
 
-void InstallerWindowTest::wrong_kind_of_object() {
+// Pictures and terms are shown in guarded steps, which drop the failure; the rest still loads.
+void InstallerWindowTest::best_effort_steps_drop_what_an_object_lacks() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    QFETCH(bool, fails);
     FormOptions options;
     options.kinds = {{name, kind}};
     ResourceRoot root(options);
     root.write_picture("icons/hello.png");
     root.write_picture("icons/installer.png");
     root.write_file("info/conditions.txt", "Terms.");
-    if (fails) {
-        QVERIFY_EXCEPTION_THROWN(open_window(root), qor::WrongWidgetKind);
-        return;
-    }
     const auto window = open_window(root);
     QVERIFY(!shown_picture(window->label_cd.get()).isNull());
+    QCOMPARE(window->line_install->text(), DEFAULT_FOLDER);
 }
 
 void InstallerWindowTest::exit_button_and_escape_hide_the_window() {
@@ -544,6 +541,140 @@ void InstallerWindowTest::real_chooser_cancelled_and_chosen() {
     QCOMPARE(choose.seen().size(), std::size_t(1));
     QVERIFY(choose.seen().front().answered);
     QCOMPARE(window->line_install->text(), chosen);
+}
+
+void InstallerWindowTest::tab_widget_as_page_stack_turns_pages() {
+    FormOptions options;
+    options.kinds = {{"stackedWidget", "QTabWidget"}};
+    options.current_page = 2;
+    ResourceRoot root(options);
+    const auto window = open_window(root);
+    auto* tabs = qobject_cast<QTabWidget*>(window->stacked.object());
+    QVERIFY(tabs != nullptr);
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->currentIndex(), 0);
+    window->btn_next_0->click();
+    QCOMPARE(tabs->currentIndex(), 1);
+    window->checkbox_conditions->setChecked(true);
+    window->btn_next_1->click();
+    QCOMPARE(tabs->currentIndex(), 2);
+    window->btn_back_2->click();
+    QCOMPARE(tabs->currentIndex(), 1);
+    window->go_page(3);
+    QCOMPARE(tabs->currentIndex(), 3);
+    window->go_page(4);
+    QCOMPARE(tabs->currentIndex(), 3);
+}
+
+void InstallerWindowTest::plain_text_edit_as_terms_box_shows_the_terms() {
+    FormOptions options;
+    options.kinds = {{"textEdit_conditions", "QPlainTextEdit"}};
+    ResourceRoot root(options);
+    root.write_file("info/license.txt", "one\r\n<b>two</b>");
+    const auto window = open_window(root);
+    auto* box = qobject_cast<QPlainTextEdit*>(window->text_conditions.object());
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->toPlainText(), QString("one\n<b>two</b>"));
+}
+
+void InstallerWindowTest::label_as_folder_field_supplies_the_folder_data() {
+    QTest::addColumn<QString>("form_text");
+    QTest::addColumn<QString>("installed_into");
+    QTest::newRow("blank label gets the default") << " " << DEFAULT_FOLDER;
+    QTest::newRow("label's own folder, trimmed") << " /opt/qor "
+                                                 << "/opt/qor";
+}
+
+// A label has text and setText, all that the window uses of the folder field.
+void InstallerWindowTest::label_as_folder_field_supplies_the_folder() {
+    QFETCH(QString, form_text);
+    QFETCH(QString, installed_into);
+    FormOptions options;
+    options.kinds = {{"lineEdit_install", "QLabel"}};
+    options.folder_text = form_text;
+    ResourceRoot root(options);
+    const auto window = open_window(root);
+    auto* label = qobject_cast<QLabel*>(window->line_install.object());
+    QVERIFY(label != nullptr);
+
+    std::filesystem::path folder;
+    window->run_installation = [&](QWidget*, const std::filesystem::path& install_dir,
+                                   const qor::CancelPredicate&) { folder = install_dir; };
+    ModalDismisser dismisser;
+    window->on_install_clicked();
+    QCOMPARE(QString::fromStdString(folder.string()), installed_into);
+    QCOMPARE(dismisser.seen().size(), std::size_t(1));
+    QCOMPARE(dismisser.seen().front().text, QStringLiteral("Installed successfully."));
+
+    window->choose_folder = [](QWidget*, const QString&, const QString&) {
+        return QStringLiteral("/chosen");
+    };
+    window->on_browse();
+    QCOMPARE(label->text(), QString("/chosen"));
+}
+
+void InstallerWindowTest::object_lacking_a_use_fails_the_window_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("label as next button") << "btn_next_0"
+                                          << "QLabel"
+                                          << "The form's object btn_next_0 (QLabel) has no signal clicked().";
+    QTest::newRow("label as exit button") << "btn_exit_3"
+                                          << "QLabel"
+                                          << "The form's object btn_exit_3 (QLabel) has no signal clicked().";
+    QTest::newRow("label as page stack")
+        << "stackedWidget"
+        << "QLabel"
+        << "The form's object stackedWidget (QLabel) has no operation setCurrentIndex(int).";
+    QTest::newRow("push button as acceptance box")
+        << "checkBox_conditions"
+        << "QPushButton"
+        << "The form's object checkBox_conditions (QPushButton) has no signal stateChanged(int).";
+    QTest::newRow("radio button as acceptance box")
+        << "checkBox_conditions"
+        << "QRadioButton"
+        << "The form's object checkBox_conditions (QRadioButton) has no signal stateChanged(int).";
+    QTest::newRow("combo box as folder field")
+        << "lineEdit_install"
+        << "QComboBox"
+        << "The form's object lineEdit_install (QComboBox) has no property text.";
+}
+
+// A connection, the first page change or the default folder is made in the constructor.
+void InstallerWindowTest::object_lacking_a_use_fails_the_window() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    FormOptions options;
+    options.kinds = {{name, kind}};
+    ResourceRoot root(options);
+    try {
+        open_window(root);
+        QFAIL("the window was built");
+    } catch (const qor::FormUseError& failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), error);
+    }
+}
+
+// A push button has a text but no setText operation. Its text is not blank, so the constructor
+// only reads it, and the folder chooser's result is the first use to fail.
+void InstallerWindowTest::folder_field_without_set_text_fails_only_when_written() {
+    FormOptions options;
+    options.kinds = {{"lineEdit_install", "QPushButton"}};
+    ResourceRoot root(options);
+    const auto window = open_window(root);
+    window->choose_folder = [](QWidget*, const QString&, const QString&) {
+        return QStringLiteral("/chosen");
+    };
+    try {
+        window->on_browse();
+        QFAIL("the chosen folder was written");
+    } catch (const qor::FormUseError& failure) {
+        QCOMPARE(
+            QString::fromUtf8(failure.what()),
+            QString("The form's object lineEdit_install (QPushButton) has no operation setText(QString)."));
+    }
 }
 
 QTEST_MAIN(InstallerWindowTest)

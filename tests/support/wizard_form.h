@@ -20,7 +20,7 @@ struct FormOptions {
     bool stack = true;             // false: every widget sits in the dialog's own layout
     int current_page = 0;          // the page the form is saved on
     QSet<QString> without;         // object names left out
-    QMap<QString, QString> kinds;  // object name -> the class written in place of the usual one
+    QMap<QString, QString> kinds;  // object name (stackedWidget too) -> the class written instead
     QString folder_text;           // lineEdit_install's text
     bool accepted = false;         // checkBox_conditions ticked
     QString form_terms = QStringLiteral("Terms from the form.");
@@ -62,7 +62,8 @@ inline QString string_property(const char* property, const QString& value) {
 // Only the properties that the written class has, so the loader stays quiet.
 inline QString widget_properties(const QString& class_name, const QString& name, const FormOptions& options) {
     if (class_name == "QTextEdit") return string_property("plainText", options.form_terms);
-    if (class_name == "QLineEdit") return string_property("text", options.folder_text);
+    const bool text_holder = class_name == "QLineEdit" || class_name == "QLabel";
+    if (name == "lineEdit_install" && text_holder) return string_property("text", options.folder_text);
     if (class_name == "QCheckBox") {
         return string_property("text", "I accept") +
                QStringLiteral("<property name=\"checked\"><bool>%1</bool></property>")
@@ -105,11 +106,13 @@ inline QString form_xml(const FormOptions& options) {
                          .arg(page)
                          .arg(detail::page_items(page, options));
         }
-        body = QStringLiteral(
-                   "<item><widget class=\"QStackedWidget\" name=\"stackedWidget\">"
-                   "<property name=\"currentIndex\"><number>%1</number></property>\n%2</widget></item>\n")
-                   .arg(options.current_page)
-                   .arg(pages);
+        body =
+            QStringLiteral(
+                "<item><widget class=\"%1\" name=\"stackedWidget\">"
+                "<property name=\"currentIndex\"><number>%2</number></property>\n%3</widget></item>\n")
+                .arg(options.kinds.value(QStringLiteral("stackedWidget"), QStringLiteral("QStackedWidget")))
+                .arg(options.current_page)
+                .arg(pages);
     } else {
         for (int page = 0; page < options.pages; ++page) body += detail::page_items(page, options);
     }

@@ -63,9 +63,12 @@ class XvfbSession:
         self._xauth("add", ":0", ".", cookie)
         read_end, write_end = os.pipe()
         try:
+            # Without -noreset the server resets whenever its last client leaves (each xdotool
+            # call) and drops any connection still being set up at that moment: the program
+            # under test then finds no display and Qt aborts it.
             self._server = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-auth", self._auth_file, "-nolisten", "tcp",
-                 "-screen", "0", self.screen],
+                 "-noreset", "-screen", "0", self.screen],
                 pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL)
         finally:
