@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/header_text.h"
 #include "http/http_error.h"
 
 namespace qor {
@@ -24,21 +25,6 @@ constexpr int ZLIB_WINDOW_BITS = 15;
 constexpr int GZIP_WINDOW_BITS = 15 + 16;
 // Every gzip member begins with this byte (RFC 1952).
 constexpr unsigned char GZIP_FIRST_BYTE = 0x1f;
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lower_ascii);
-    return result;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // The codings of a Content-Encoding value in the order they were applied, "identity" left out.
 std::vector<std::string> codings_of(std::string_view value) {

@@ -15,6 +15,7 @@
 #include "http/ca_bundle.h"
 #include "http/content_decoder.h"
 #include "http/content_length.h"
+#include "http/header_text.h"
 #include "http/url_escape.h"
 #include "platform/platform.h"
 #include "platform/system_proxy.h"
@@ -23,6 +24,9 @@ namespace qor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What a header line may carry around its parts, its line end included.
+constexpr std::string_view LINE_BLANKS = " \t\r\n";
 
 // Announced on every request; ContentDecoder decodes these codings while streaming.
 constexpr char ACCEPT_ENCODING[] = "gzip, deflate, zstd";
@@ -59,27 +63,6 @@ void set_option(CURL* easy, CURLoption option, Value value) {
     const CURLcode result = curl_easy_setopt(easy, option, value);
     if (result != CURLE_OK)
         throw HttpError(std::string("libcurl refused an option: ") + curl_easy_strerror(result));
-}
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower_ascii(x) == lower_ascii(y);
-           });
-}
-
-bool contains_ignoring_case(std::string_view text, std::string_view word) {
-    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(),
-                                   [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
-    return found != text.end();
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::string seconds_text(double seconds) {
@@ -143,7 +126,7 @@ bool environment_names_proxy() {
 
 // A Content-Length delimits the body only when it is a length: not empty, not negative.
 std::optional<std::int64_t> framing_length(const std::string& value) {
-    if (trimmed(value).empty()) return std::nullopt;
+    if (trimmed(value, LINE_BLANKS).empty()) return std::nullopt;
     const std::optional<std::int64_t> length = parse_content_length(value);
     if (!length || *length < 0) return std::nullopt;
     return length;
@@ -367,13 +350,13 @@ void HttpTransfer::take_header_line(std::string_view line) {
     if (line.substr(0, 5) == "HTTP/") return take_status_line(line);
     if (line.empty()) return take_headers_end();
     if (line.front() == ' ' || line.front() == '\t') {  // a folded continuation line
-        if (!headers_.empty()) headers_.back().second.append(" ").append(trimmed(line));
+        if (!headers_.empty()) headers_.back().second.append(" ").append(trimmed(line, LINE_BLANKS));
         return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    headers_.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                          std::string(trimmed(line.substr(colon + 1))));
+    headers_.emplace_back(std::string(trimmed(line.substr(0, colon), LINE_BLANKS)),
+                          std::string(trimmed(line.substr(colon + 1), LINE_BLANKS)));
 }
 
 // "HTTP/1.1 404 Not Found": a new head starts (after an interim 1xx one, too).
@@ -401,7 +384,7 @@ void HttpTransfer::take_headers_end() {
     const bool bodyless = status_ == 204 || status_ == 304;
     const std::optional<std::string> length = header("Content-Length");
     if (length && !chunked && !bodyless) framed_length_ = framing_length(*length);
-    if (framed_length_) announced_length_ = std::string(trimmed(*length));
+    if (framed_length_) announced_length_ = std::string(trimmed(*length, LINE_BLANKS));
     // The body of an error status is never used, so its end needs no proof.
     close_delimited_ = !framed_length_ && !chunked && !bodyless && !is_error_status(status_);
 }
