@@ -301,7 +301,7 @@ TIME_FIGURES = [
      "qor_bench install $SERVER/big $RUN/dest",
      "curl -o $RUN/tmp/big.bin $SERVER/big/download/big.bin && openssl dgst -sha256 $RUN/tmp/big.bin"
      " && cp $RUN/tmp/big.bin $RUN/dest/"),
-    ("2,000-file installation, full CA bundle", "install_many", "batched_many", 1.0,
+    ("2,000-file installation, full CA bundle", "install_many", "batched_many", 1.15,
      "qor_bench install $SERVER/many $RUN/dest",
      "curl -H 'Connection: close' -K many.curlrc (2,000 url/output pairs, --cacert the test CA)"
      " && sha256sum -c many.sha256 && cp -r $RUN/tmp/. $RUN/dest/"),

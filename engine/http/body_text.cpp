@@ -4,8 +4,9 @@
 #include <QString>
 #include <QTextCodec>
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
+
+#include "http/header_text.h"
 
 namespace qor {
 namespace {
@@ -22,19 +23,6 @@ constexpr int MIB_UTF32LE = 1019;
 
 // A multiple of four, so that every piece of a UTF-32 body starts at a unit.
 constexpr std::size_t PIECE_SIZE = 1048576;
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 QByteArray bytes_of(std::string_view text) { return QByteArray(text.data(), static_cast<int>(text.size())); }
 
@@ -90,11 +78,12 @@ ContentType parse_content_type(std::string_view value) {
         const std::string_view part = trimmed(value.substr(start, end - start));
         start = end + 1;
         if (first) {
-            result.media_type = lower(part);
+            result.media_type = lowered(part);
             continue;
         }
         const std::size_t equals = part.find('=');
-        if (equals == std::string_view::npos || lower(trimmed(part.substr(0, equals))) != "charset") continue;
+        if (equals == std::string_view::npos || lowered(trimmed(part.substr(0, equals))) != "charset")
+            continue;
         std::string_view charset = trimmed(part.substr(equals + 1));
         if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
             charset = charset.substr(1, charset.size() - 2);

@@ -4,12 +4,12 @@
 #include <openssl/x509_vfy.h>
 
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
-#include "filesystem_ops.h"
 #include "http/http_error.h"
+#include "platform/file_identity.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 namespace qor {
 namespace {
 
-struct X509StoreDeleter {
-    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+// The newest store parsed from one path, and the identity of the file it was parsed from.
+struct ParsedBundle {
+    platform::FileIdentity identity;
+    CaStore store;
 };
-using StorePointer = std::unique_ptr<X509_STORE, X509StoreDeleter>;
 
 std::string openssl_error_text() {
     const unsigned long code = ERR_peek_last_error();
@@ -31,9 +32,9 @@ std::string openssl_error_text() {
     return text;
 }
 
-StorePointer load_store(const fs::path& path) {
+CaStore load_store(const fs::path& path) {
     const std::string name = platform::path_to_utf8(path);
-    StorePointer store(X509_STORE_new());
+    CaStore store(X509_STORE_new());
     if (!store) throw HttpError("Could not create a TLS certificate store: " + openssl_error_text());
     if (X509_STORE_load_file(store.get(), name.c_str()) != 1) {
         throw HttpError("Could not load the TLS CA certificate bundle " + name + ": " + openssl_error_text());
@@ -44,7 +45,23 @@ StorePointer load_store(const fs::path& path) {
     return store;
 }
 
+platform::FileIdentity identity_of_bundle(const fs::path& path) {
+    const std::optional<platform::FileIdentity> identity = platform::file_identity(path);
+    if (!identity) {
+        throw HttpError("Could not find a suitable TLS CA certificate bundle, invalid path: " +
+                        platform::path_to_utf8(path));
+    }
+    return *identity;
+}
+
 }  // namespace
+
+void CaStoreRelease::operator()(X509_STORE* store) const { X509_STORE_free(store); }
+
+CaStore another_reference(X509_STORE* store) {
+    if (X509_STORE_up_ref(store) != 1) throw HttpError("Could not share the TLS certificate store");
+    return CaStore(store);
+}
 
 fs::path ca_bundle_path() {
     const std::optional<std::string> chosen = platform::env("QOR_CA_BUNDLE");
@@ -52,17 +69,20 @@ fs::path ca_bundle_path() {
     return platform::executable_path().parent_path() / "certs" / "cacert.pem";
 }
 
-X509_STORE* shared_ca_store(const fs::path& path) {
-    if (!entry_exists(path)) {
-        throw HttpError("Could not find a suitable TLS CA certificate bundle, invalid path: " +
-                        platform::path_to_utf8(path));
-    }
+CaStore shared_ca_store(const fs::path& path) {
+    const platform::FileIdentity identity = identity_of_bundle(path);
     static std::mutex mutex;
-    static std::map<fs::path, StorePointer> stores;
+    static std::map<fs::path, ParsedBundle> bundles;
     const std::lock_guard<std::mutex> lock(mutex);
-    StorePointer& store = stores[path];
-    if (!store) store = load_store(path);
-    return store.get();
+    const auto known = bundles.find(path);
+    if (known != bundles.end() && known->second.identity == identity) {
+        return another_reference(known->second.store.get());
+    }
+    // The store it replaces lives on as long as a request still holds it.
+    CaStore store = load_store(path);
+    ParsedBundle& bundle = bundles[path];
+    bundle = ParsedBundle{identity, std::move(store)};
+    return another_reference(bundle.store.get());
 }
 
 }  // namespace qor

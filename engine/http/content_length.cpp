@@ -4,25 +4,20 @@
 #include <charconv>
 #include <limits>
 
+#include "http/header_text.h"
+
 namespace qor {
 namespace {
 
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+// Any white space around the number is ignored.
+constexpr std::string_view WHITE_SPACE = " \t\r\n\v\f";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 }  // namespace
 
 std::optional<std::int64_t> parse_content_length(std::string_view value) {
-    std::string_view text = trimmed(value);
+    std::string_view text = trimmed(value, WHITE_SPACE);
     if (text.empty()) return 0;
     const bool negative = text.front() == '-';
     if (negative || text.front() == '+') text.remove_prefix(1);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "http/ca_bundle.h"
+#include "http/content_decoder.h"
 #include "http/content_length.h"
+#include "http/header_text.h"
 #include "http/url_escape.h"
 #include "platform/platform.h"
 #include "platform/system_proxy.h"
@@ -23,7 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Announced on every request; libcurl decodes these codings while streaming.
+// What a header line may carry around its parts, its line end included.
+constexpr std::string_view LINE_BLANKS = " \t\r\n";
+
+// Announced on every request; ContentDecoder decodes these codings while streaming.
 constexpr char ACCEPT_ENCODING[] = "gzip, deflate, zstd";
 // While connecting, libcurl's own connect time-out answers first, with its own text.
 constexpr std::chrono::seconds CONNECT_GRACE{1};
@@ -58,27 +63,6 @@ void set_option(CURL* easy, CURLoption option, Value value) {
     const CURLcode result = curl_easy_setopt(easy, option, value);
     if (result != CURLE_OK)
         throw HttpError(std::string("libcurl refused an option: ") + curl_easy_strerror(result));
-}
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower_ascii(x) == lower_ascii(y);
-           });
-}
-
-bool contains_ignoring_case(std::string_view text, std::string_view word) {
-    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(),
-                                   [](char x, char y) { return lower_ascii(x) == lower_ascii(y); });
-    return found != text.end();
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::string seconds_text(double seconds) {
@@ -142,7 +126,7 @@ bool environment_names_proxy() {
 
 // A Content-Length delimits the body only when it is a length: not empty, not negative.
 std::optional<std::int64_t> framing_length(const std::string& value) {
-    if (trimmed(value).empty()) return std::nullopt;
+    if (trimmed(value, LINE_BLANKS).empty()) return std::nullopt;
     const std::optional<std::int64_t> length = parse_content_length(value);
     if (!length || *length < 0) return std::nullopt;
     return length;
@@ -154,7 +138,7 @@ std::optional<std::int64_t> framing_length(const std::string& value) {
 // can be pulled chunk by chunk: the write callback pauses the transfer once a chunk is full.
 class HttpTransfer {
 public:
-    HttpTransfer(std::string url, double timeout, X509_STORE* ca_store);
+    HttpTransfer(std::string url, double timeout, CaStore ca_store);
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
@@ -184,6 +168,9 @@ private:
     void take_headers_end();
     void check_close_delimited_end() const;
     std::size_t take_body_data(const char* data, std::size_t length);
+    bool holds_back(std::size_t length) const;
+    void decode_held();
+    void decode_into_pending();
 
     template <typename Condition>
     void pump_until(Condition condition);
@@ -198,7 +185,7 @@ private:
 
     const std::string url_;
     const std::chrono::duration<double> timeout_;
-    X509_STORE* const ca_store_;
+    const CaStore ca_store_;
     char error_buffer_[CURL_ERROR_SIZE] = {};
     EasyHandle easy_;
     MultiHandle multi_;
@@ -211,10 +198,11 @@ private:
     bool headers_complete_ = false;
     std::optional<std::int64_t> framed_length_;  // the body's length on the wire, when known
     std::string announced_length_;               // the Content-Length as sent, for messages
-    bool identity_coded_ = true;
-    bool close_delimited_ = false;  // only the end of the connection ends the body
-    bool tls_closed_ = false;       // the server's close_notify has come
-    std::int64_t delivered_ = 0;    // decoded body bytes taken in so far
+    std::unique_ptr<ContentDecoder> decoder_;    // none for a body that is not content-coded
+    std::exception_ptr content_failure_;         // the coded body's fault, raised after its decoded bytes
+    bool close_delimited_ = false;               // only the end of the connection ends the body
+    bool tls_closed_ = false;                    // the server's close_notify has come
+    std::int64_t received_ = 0;                  // body bytes taken in so far, as sent (before decoding)
 
     std::string pending_;  // decoded body bytes not yet handed out
     bool paused_ = false;
@@ -225,10 +213,10 @@ private:
     Clock::time_point last_activity_ = Clock::now();
 };
 
-HttpTransfer::HttpTransfer(std::string url, double timeout, X509_STORE* ca_store)
+HttpTransfer::HttpTransfer(std::string url, double timeout, CaStore ca_store)
     : url_(std::move(url)),
       timeout_(timeout),
-      ca_store_(ca_store),
+      ca_store_(std::move(ca_store)),
       easy_(curl_easy_init()),
       multi_(curl_multi_init()) {
     if (!easy_ || !multi_) throw HttpError("libcurl could not create a transfer");
@@ -257,6 +245,8 @@ void HttpTransfer::configure_request() {
     set_option(easy, CURLOPT_FRESH_CONNECT, 1L);
     set_option(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     set_option(easy, CURLOPT_ACCEPT_ENCODING, ACCEPT_ENCODING);
+    // libcurl's decoding does not tell a cut stream from a whole one: ContentDecoder decodes.
+    set_option(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // libcurl refuses a negative or malformed Content-Length outright; this layer reads the
     // header itself and ends the body by it (take_headers_end, body_complete).
     set_option(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
@@ -329,7 +319,7 @@ std::size_t HttpTransfer::on_body_data(char* data, std::size_t size, std::size_t
 CURLcode HttpTransfer::on_ssl_context(CURL* /*easy*/, void* ssl_context, void* self) {
     auto* transfer = static_cast<HttpTransfer*>(self);
     auto* context = static_cast<SSL_CTX*>(ssl_context);
-    SSL_CTX_set1_cert_store(context, transfer->ca_store_);
+    SSL_CTX_set1_cert_store(context, transfer->ca_store_.get());
     SSL_CTX_set_msg_callback(context, &HttpTransfer::on_tls_message);
     SSL_CTX_set_msg_callback_arg(context, self);
     return CURLE_OK;
@@ -360,13 +350,13 @@ void HttpTransfer::take_header_line(std::string_view line) {
     if (line.substr(0, 5) == "HTTP/") return take_status_line(line);
     if (line.empty()) return take_headers_end();
     if (line.front() == ' ' || line.front() == '\t') {  // a folded continuation line
-        if (!headers_.empty()) headers_.back().second.append(" ").append(trimmed(line));
+        if (!headers_.empty()) headers_.back().second.append(" ").append(trimmed(line, LINE_BLANKS));
         return;
     }
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    headers_.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                          std::string(trimmed(line.substr(colon + 1))));
+    headers_.emplace_back(std::string(trimmed(line.substr(0, colon), LINE_BLANKS)),
+                          std::string(trimmed(line.substr(colon + 1), LINE_BLANKS)));
 }
 
 // "HTTP/1.1 404 Not Found": a new head starts (after an interim 1xx one, too).
@@ -388,15 +378,13 @@ void HttpTransfer::take_status_line(std::string_view line) {
 void HttpTransfer::take_headers_end() {
     if (status_ < 200) return;  // an interim response; the final one follows
     headers_complete_ = true;
-    const std::optional<std::string> coding = header("Content-Encoding");
-    identity_coded_ =
-        !coding || trimmed(*coding).empty() || equal_ignoring_case(trimmed(*coding), "identity");
+    decoder_ = ContentDecoder::for_coding(header("Content-Encoding").value_or(""), url_);
     const std::optional<std::string> transfer_coding = header("Transfer-Encoding");
     const bool chunked = transfer_coding && contains_ignoring_case(*transfer_coding, "chunked");
     const bool bodyless = status_ == 204 || status_ == 304;
     const std::optional<std::string> length = header("Content-Length");
     if (length && !chunked && !bodyless) framed_length_ = framing_length(*length);
-    if (framed_length_) announced_length_ = std::string(trimmed(*length));
+    if (framed_length_) announced_length_ = std::string(trimmed(*length, LINE_BLANKS));
     // The body of an error status is never used, so its end needs no proof.
     close_delimited_ = !framed_length_ && !chunked && !bodyless && !is_error_status(status_);
 }
@@ -411,20 +399,45 @@ void HttpTransfer::check_close_delimited_end() const {
     }
 }
 
+// Bytes past the Content-Length are not part of the body and are dropped.
 std::size_t HttpTransfer::take_body_data(const char* data, std::size_t length) {
+    if (content_failure_) return 0;  // ends the transfer; the fault is raised once read up to it
     std::size_t taken = length;
-    if (identity_coded_ && framed_length_) {
+    if (framed_length_) {
         taken = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(length), *framed_length_ - delivered_));
+            std::min<std::int64_t>(static_cast<std::int64_t>(length), *framed_length_ - received_));
     }
-    if (!pending_.empty() && pending_.size() + taken > MAX_CHUNK_SIZE) {
+    if (holds_back(taken)) {
         paused_ = true;  // libcurl hands these bytes again on resume
         return CURL_WRITEFUNC_PAUSE;
     }
     last_activity_ = Clock::now();
-    pending_.append(data, taken);
-    delivered_ += static_cast<std::int64_t>(taken);
-    return length;
+    received_ += static_cast<std::int64_t>(taken);
+    if (!decoder_) {
+        pending_.append(data, taken);
+        return length;
+    }
+    decoder_->take(std::string_view(data, taken));
+    decode_into_pending();
+    return content_failure_ ? 0 : length;
+}
+
+// A chunk's worth is waiting: decoded bytes, or coded ones that did not fit into it.
+bool HttpTransfer::holds_back(std::size_t length) const {
+    if (decoder_) return !decoder_->idle();
+    return !pending_.empty() && pending_.size() + length > MAX_CHUNK_SIZE;
+}
+
+void HttpTransfer::decode_held() {
+    if (decoder_ && !decoder_->idle()) decode_into_pending();
+}
+
+void HttpTransfer::decode_into_pending() {
+    try {
+        decoder_->decode_into(pending_, MAX_CHUNK_SIZE);
+    } catch (const HttpError&) {
+        if (!content_failure_) content_failure_ = std::current_exception();
+    }
 }
 
 std::optional<std::string> HttpTransfer::header(std::string_view name) const {
@@ -446,9 +459,9 @@ std::string HttpTransfer::error_text(CURLcode code) const {
     return error_buffer_[0] != '\0' ? std::string(error_buffer_) : std::string(curl_easy_strerror(code));
 }
 
-// The body's bytes (counted as sent, before decoding) have all come and been handed over.
+// The body's bytes (counted as sent, before decoding) have all come and been decoded.
 bool HttpTransfer::body_complete() const {
-    return framed_length_ && !paused_ && wire_bytes() >= *framed_length_;
+    return framed_length_ && received_ >= *framed_length_ && (!decoder_ || decoder_->idle());
 }
 
 template <typename Condition>
@@ -513,22 +526,30 @@ void HttpTransfer::resume() {
     paused_ = false;
     const CURLcode code = curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may hand held bytes at once
     rethrow_callback_failure();
+    if (content_failure_) return;  // the write error it caused; fill_pending raises the fault
     if (code != CURLE_OK) throw HttpError(error_text(code));
 }
 
 // Bytes already decoded go out first; then a failure of the transfer, even one that came
-// with the body's last bytes (content that cannot be decoded).
+// with the body's last bytes (content that cannot be decoded). A coded body has come whole
+// only when its stream has ended with it.
 void HttpTransfer::fill_pending() {
-    resume();
-    pump_until([this] { return !pending_.empty() || body_complete(); });
-    if (!pending_.empty()) return;
-    if (finished_ && result_ != CURLE_OK) throw HttpError(error_text(result_));
-    if (body_complete()) return;
-    if (finished_) check_close_delimited_end();
-    if (framed_length_ && wire_bytes() < *framed_length_) {
-        throw HttpError("The response from " + url_ + " ended after " + std::to_string(wire_bytes()) +
-                        " of the " + announced_length_ + " bytes that its Content-Length announced");
+    decode_held();
+    if (pending_.empty()) {
+        resume();
+        pump_until([this] { return !pending_.empty() || content_failure_ || body_complete(); });
     }
+    if (!pending_.empty()) return;
+    if (content_failure_) std::rethrow_exception(content_failure_);
+    if (finished_ && result_ != CURLE_OK) throw HttpError(error_text(result_));
+    if (!body_complete()) {
+        if (finished_) check_close_delimited_end();
+        if (framed_length_ && received_ < *framed_length_) {
+            throw HttpError("The response from " + url_ + " ended after " + std::to_string(received_) +
+                            " of the " + announced_length_ + " bytes that its Content-Length announced");
+        }
+    }
+    if (decoder_) decoder_->finish();
 }
 
 bool HttpTransfer::next_chunk(std::string& chunk) {
@@ -575,10 +596,10 @@ std::string HttpResponse::read_body() {
 
 HttpResponse http_get(const std::string& url, double timeout) {
     start_curl_once();
-    X509_STORE* ca_store = shared_ca_store(ca_bundle_path());
+    const CaStore ca_store = shared_ca_store(ca_bundle_path());
     std::string target = normalised_url(url);
     for (int followed = 0; followed <= MAX_REDIRECTS; ++followed) {
-        auto transfer = std::make_unique<HttpTransfer>(target, timeout, ca_store);
+        auto transfer = std::make_unique<HttpTransfer>(target, timeout, another_reference(ca_store.get()));
         transfer->await_headers();
         const std::optional<std::string> location = transfer->header("Location");
         if (!is_redirect_status(transfer->status()) || !location) return HttpResponse(std::move(transfer));

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <sstream>
 
 #include "connect_proxy.h"
+#include "http/ca_bundle.h"
 #include "platform/platform.h"
+#include "process_usage.h"
 #include "sample_server.h"
 #include "scoped_env.h"
 
@@ -440,5 +445,199 @@ const EndCase end_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, BodyEnd, testing::ValuesIn(end_cases),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// ---- Content decoding: bounded chunks, coding names, bodies that are never read
+
+// 64 MiB of zeros shrink to a few kilobytes, so one piece from the network holds megabytes of
+// content: it must still come out chunk by chunk, with the memory flat.
+TEST(ContentDecoding, HighlyCompressibleBodiesComeInBoundedChunks) {
+    const std::size_t size = 64 * 1048576;
+    const std::size_t memory_allowance = 24 * 1048576;
+    std::ofstream(server().root() / "zeros.bin", std::ios::binary) << std::string(size, '\0');
+    for (const char* coding : {"gzip", "deflate", "zstd"}) {
+        server().set_rule("/zeros", {{"body_file", "zeros.bin"}, {"encoding", coding}});
+        const std::size_t resident_before = qor::test::resident_bytes();
+        std::size_t most_resident = resident_before;
+        qor::HttpResponse response = qor::http_get(server().url("/zeros"), TIMEOUT);
+        std::size_t length = 0;
+        bool only_zeros = true;
+        std::string chunk;
+        while (response.next_chunk(chunk)) {
+            ASSERT_LE(chunk.size(), qor::MAX_CHUNK_SIZE) << coding;
+            EXPECT_FALSE(chunk.empty()) << coding;
+            length += chunk.size();
+            only_zeros = only_zeros && chunk.find_first_not_of('\0') == std::string::npos;
+            most_resident = std::max(most_resident, qor::test::resident_bytes());
+        }
+        EXPECT_EQ(length, size) << coding;
+        EXPECT_TRUE(only_zeros) << coding;
+        EXPECT_LT(most_resident - resident_before, memory_allowance) << coding;
+    }
+}
+
+struct CodingNameCase {
+    const char* name;
+    const char* content_encoding;
+    const char* body_hex;
+    const char* error_start;  // "" when the body reads as "coded abc"
+};
+
+class CodingName : public testing::TestWithParam<CodingNameCase> {};
+
+TEST_P(CodingName, ChoosesTheDecoder) {
+    const CodingNameCase& c = GetParam();
+    server().set_rule("/named",
+                      {{"body_hex", c.body_hex}, {"headers", {{"Content-Encoding", c.content_encoding}}}});
+    std::string body;
+    std::string error;
+    try {
+        body = qor::http_get(server().url("/named"), TIMEOUT).read_body();
+    } catch (const qor::HttpError& failure) {
+        error = failure.what();
+    }
+    if (*c.error_start == '\0') {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(body, "coded abc");
+    } else {
+        const std::string start = expanded(c.error_start);
+        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+    }
+}
+
+const char GZIP_OF_CODED_ABC[] = "1f8b08000000000002034bce4f494d51484c4a0600a40b09ab09000000";
+const char CODED_ABC[] = "636f64656420616263";
+
+const CodingNameCase coding_name_cases[] = {
+    {"Gzip", "gzip", GZIP_OF_CODED_ABC, ""},
+    {"XGzip", "x-gzip", GZIP_OF_CODED_ABC, ""},
+    {"UpperCase", " GZIP ", GZIP_OF_CODED_ABC, ""},
+    {"Identity", "identity", CODED_ABC, ""},
+    {"Empty", "", CODED_ABC, ""},
+    {"GzipCalledZstd", "zstd", GZIP_OF_CODED_ABC,
+     "The zstd-coded content of {base}/named cannot be decoded: "},
+    {"Unknown", "br", CODED_ABC,
+     "The content of {base}/named has the coding \"br\", which cannot be decoded (only gzip, deflate or zstd "
+     "can)"},
+    {"TwoCodings", "gzip, gzip", GZIP_OF_CODED_ABC,
+     "The content of {base}/named has the coding \"gzip, gzip\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CodingName, testing::ValuesIn(coding_name_cases),
+                         [](const testing::TestParamInfo<CodingNameCase>& info) { return info.param.name; });
+
+// A body that is never read is never decoded: an error status keeps its own text, and a
+// redirect is followed.
+TEST(ContentDecoding, UnreadBodiesAreNotDecoded) {
+    server().set_rules({
+        {"/coded-missing",
+         {{"status", 404}, {"body", "not gzip"}, {"headers", {{"Content-Encoding", "gzip"}}}}},
+        {"/coded-hop",
+         {{"status", 302},
+          {"body", "not zstd"},
+          {"headers", {{"Content-Encoding", "zstd"}, {"Location", "/hop-end"}}}}},
+        {"/hop-end", {{"body", "arrived"}}},
+    });
+    EXPECT_EQ(checked_get_error("/coded-missing"),
+              expanded("404 Client Error: Not Found for url: {base}/coded-missing"));
+    EXPECT_EQ(qor::http_get(server().url("/coded-hop"), TIMEOUT).read_body(), "arrived");
+}
+
+// ---- The trust store follows its bundle file
+
+// The first certificate of the system bundle: a CA that did not issue the test server's one.
+std::string foreign_ca() {
+    std::ifstream stream("/etc/ssl/certs/ca-certificates.crt");
+    std::ostringstream text;
+    text << stream.rdbuf();
+    const std::string all = text.str();
+    const std::string end = "-----END CERTIFICATE-----\n";
+    return all.substr(0, all.find(end) + end.size());
+}
+
+std::string test_ca() {
+    std::ifstream stream(server().ca_bundle());
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Blank lines after the certificate, so that two bundles can be of one size.
+std::string padded(std::string bundle, std::size_t size) {
+    bundle.resize(std::max(size, bundle.size()), '\n');
+    return bundle;
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+enum class Change {
+    Replaced,   // another file renamed over it: only the file number differs
+    Rewritten,  // the same file with other bytes: only the modification time differs
+    Resized,    // the same file with other bytes, its old time put back: only the size differs
+};
+
+struct BundleChangeCase {
+    const char* name;
+    Change change;
+};
+
+class BundleChange : public testing::TestWithParam<BundleChangeCase> {};
+
+TEST_P(BundleChange, TheNextRequestTrustsTheNewFile) {
+    server().set_rule("/trusted.txt", {{"body", "trusted"}});
+    const fs::path folder = server().scratch(std::string("bundle-change-") + GetParam().name);
+    const fs::path bundle = folder / "ca.pem";
+    const std::size_t size = std::max(foreign_ca().size(), test_ca().size()) + 16;
+    write_file(bundle, padded(foreign_ca(), size));
+    const fs::file_time_type time = fs::last_write_time(bundle) - std::chrono::hours(1);
+    fs::last_write_time(bundle, time);
+    const ScopedEnv variable("QOR_CA_BUNDLE", bundle.string());
+    const std::string untrusted = checked_get_error("/trusted.txt");
+    EXPECT_EQ(untrusted.substr(0, 23), "SSL certificate problem") << untrusted;
+
+    switch (GetParam().change) {
+        case Change::Replaced:
+            write_file(folder / "new.pem", padded(test_ca(), size));
+            fs::last_write_time(folder / "new.pem", time);
+            fs::rename(folder / "new.pem", bundle);
+            break;
+        case Change::Rewritten:
+            write_file(bundle, padded(test_ca(), size));
+            break;
+        case Change::Resized:
+            write_file(bundle, padded(test_ca(), size + 1));
+            fs::last_write_time(bundle, time);
+            break;
+    }
+    EXPECT_EQ(checked_get_error("/trusted.txt"), "");
+}
+
+const BundleChangeCase bundle_changes[] = {
+    {"Replaced", Change::Replaced},
+    {"Rewritten", Change::Rewritten},
+    {"Resized", Change::Resized},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BundleChange, testing::ValuesIn(bundle_changes),
+                         [](const testing::TestParamInfo<BundleChangeCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(BundleFile, UnchangedIsParsedOnceAndMissingKeepsItsText) {
+    const fs::path bundle = server().scratch("bundle-once") / "ca.pem";
+    write_file(bundle, test_ca());
+    const qor::CaStore first = qor::shared_ca_store(bundle);
+    EXPECT_EQ(qor::shared_ca_store(bundle).get(), first.get());
+    fs::remove(bundle);
+    try {
+        qor::shared_ca_store(bundle);
+        ADD_FAILURE() << "a missing bundle was accepted";
+    } catch (const qor::HttpError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not find a suitable TLS CA certificate bundle, invalid path: " + bundle.string());
+    }
+}
 
 }  // namespace

@@ -32,8 +32,15 @@ Every field is optional:
                 missing, a rule with a "status" sends an empty body, any other gets 404.
   encoding      "gzip" | "deflate" | "zstd": the body is content-coded so (deflate in the zlib
                 format; zstd by the zstd CLI) and "Content-Encoding" is sent.
+  members       int, with "gzip": the body is coded as this many gzip members in a row, each
+                holding its share of the bytes (default 1).
+  coded_cut     int or "half": the (coded) body keeps only its first N bytes (a negative N drops
+                its last -N bytes; "half" keeps the first half), and is then framed as if whole.
+  coded_append_hex  str: these bytes (hexadecimal digits) follow the (coded) body, framed with it.
+  chunked       true: the body goes out with "Transfer-Encoding: chunked", each write one chunk
+                and the last chunk after them, and without a Content-Length.
   content_length  absent: the exact length of the (coded) body is sent. null: no Content-Length,
-                and the connection closes after the body. A string or number: sent verbatim, and
+                and the connection closes after the body (with a TLS close). A string or number: sent verbatim, and
                 the connection closes after the body.
   truncate      int: only the first N bytes of the (coded) body are sent; then the connection is
                 dropped without a TLS close.
@@ -167,9 +174,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for name, value in extra_headers(rule):
             self.send_header(name, value)
         if rule.get("encoding"):
-            body = content_coded(body, rule["encoding"])
+            body = content_coded(body, rule["encoding"], int(rule.get("members", 1)))
             self.send_header("Content-Encoding", rule["encoding"])
-        if "content_length" not in rule:
+        body = reshaped(body, rule)
+        if rule.get("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+        elif "content_length" not in rule:
             self.send_header("Content-Length", str(len(body)))
         else:
             if rule["content_length"] is not None:
@@ -196,14 +206,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 end = min(end, int(stall_after))
             if index > 0:
                 self.pace(rule, index)
-            self.wfile.write(body[sent:end])
+            self.write_piece(rule, body[sent:end])
             sent = end
             index += 1
+        if rule.get("chunked") and sent == len(body):
+            self.wfile.write(b"0\r\n\r\n")
         if stall_after is not None:
             time.sleep(float(rule.get("stall", DEFAULT_STALL_SECONDS)))
             self.drop_connection(rule.get("reset"))
         elif sent < len(body):
             self.drop_connection(rule.get("reset"))
+
+    def write_piece(self, rule, piece):
+        if rule.get("chunked"):
+            piece = b"%x\r\n" % len(piece) + piece + b"\r\n"
+        self.wfile.write(piece)
 
     def pace(self, rule, index):
         if rule.get("chunk_delay"):
@@ -234,14 +251,25 @@ def hop_target(rule, rule_key, path):
     return prefix + str(int(count) - 1)
 
 
-def content_coded(body, coding):
+def content_coded(body, coding, members=1):
     if coding == "gzip":
-        return gzip.compress(body, mtime=0)
+        share = -(-len(body) // members) if body else 1
+        return b"".join(gzip.compress(body[at:at + share], mtime=0) for at in range(0, max(len(body), 1), share))
     if coding == "deflate":
         return zlib.compress(body)
     if coding == "zstd":
         return subprocess.run(["zstd", "-q", "-c", "-"], input=body, check=True, capture_output=True).stdout
     raise ValueError("unknown content coding: " + coding)
+
+
+def reshaped(body, rule):
+    """The body after "coded_cut" and "coded_append_hex"."""
+    cut = rule.get("coded_cut")
+    if cut == "half":
+        body = body[:len(body) // 2]
+    elif cut is not None:
+        body = body[:int(cut)]
+    return body + bytes.fromhex(rule.get("coded_append_hex", ""))
 
 
 class Server(http.server.ThreadingHTTPServer):
