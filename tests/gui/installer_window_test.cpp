@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <QtTest>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "modal_dismisser.h"
 #include "wizard_form.h"
@@ -24,8 +26,20 @@ Q_DECLARE_METATYPE(FormOptions)
 
 namespace {
 
+// The home folder by the system's own rules: Windows takes USERPROFILE, else HOMEDRIVE and HOMEPATH.
+#ifdef _WIN32
+const char* const HOME_VARIABLES[] = {"USERPROFILE", "HOMEDRIVE", "HOMEPATH"};
+const char* const TEST_HOME = "C:\\Users\\tester";
+const QString DEFAULT_FOLDER = QStringLiteral("C:\\Users\\tester\\Desktop\\QOR (Quorvane Tesk)");
+#else
+const char* const HOME_VARIABLES[] = {"HOME"};
 const char* const TEST_HOME = "/home/tester";
 const QString DEFAULT_FOLDER = QStringLiteral("/home/tester/Desktop/QOR (Quorvane Tesk)");
+#endif
+
+void unset_home() {
+    for (const char* name : HOME_VARIABLES) qunsetenv(name);
+}
 
 std::unique_ptr<InstallerWindow> open_window(const ResourceRoot& root) {
     return std::make_unique<InstallerWindow>(root.ui_path(), root.path());
@@ -84,15 +98,22 @@ private slots:
     void folder_field_without_set_text_fails_only_when_written();
 
 private:
-    QByteArray saved_home_;
+    std::vector<std::optional<QByteArray>> saved_home_;
 };
 
 void InstallerWindowTest::init() {
-    saved_home_ = qgetenv("HOME");
-    qputenv("HOME", TEST_HOME);
+    saved_home_.clear();
+    for (const char* name : HOME_VARIABLES)
+        saved_home_.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    unset_home();
+    qputenv(HOME_VARIABLES[0], TEST_HOME);
 }
 
-void InstallerWindowTest::cleanup() { qputenv("HOME", saved_home_); }
+void InstallerWindowTest::cleanup() {
+    unset_home();
+    for (std::size_t i = 0; i < saved_home_.size(); ++i)
+        if (saved_home_[i]) qputenv(HOME_VARIABLES[i], *saved_home_[i]);
+}
 
 void InstallerWindowTest::shipped_form_and_resources_fit_the_window() {
     const std::filesystem::path source_root = QOR_SOURCE_DIR;
@@ -400,7 +421,7 @@ void InstallerWindowTest::default_folder() {
 }
 
 void InstallerWindowTest::no_home_fails_only_a_blank_field() {
-    qunsetenv("HOME");
+    unset_home();
     ResourceRoot blank;
     QVERIFY_EXCEPTION_THROWN(open_window(blank), std::runtime_error);
 

@@ -11,6 +11,7 @@
 
 #include "connect_proxy.h"
 #include "http/ca_bundle.h"
+#include "platform/platform.h"
 #include "process_usage.h"
 #include "sample_server.h"
 #include "scoped_env.h"
@@ -204,7 +205,7 @@ TEST_P(CaBundle, IsTheOnlyTrust) {
     }
 }
 
-fs::path executable_folder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path executable_folder() { return qor::platform::executable_path().parent_path(); }
 
 fs::path file_without_certificates() {
     const fs::path file = server().scratch("bundle") / "empty.pem";
@@ -256,10 +257,11 @@ TEST_P(HostName, MustBeInTheCertificate) {
     server().set_rule("/named.txt", {{"body", "named"}});
     server().clear_log();
     const qor::test::ConnectProxy proxy(server().port());
-    const ScopedEnv https_proxy("https_proxy", proxy.url());
+    // Set last: Windows' variable names are one whatever their case.
     const ScopedEnv https_proxy_upper("HTTPS_PROXY", std::nullopt);
     const ScopedEnv no_proxy("no_proxy", std::nullopt);
     const ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+    const ScopedEnv https_proxy("https_proxy", proxy.url());
     const std::string authority = std::string(c.host) + ":" + std::to_string(server().port());
 
     std::string body;

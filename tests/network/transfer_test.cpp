@@ -94,7 +94,7 @@ TEST_P(ContentLength, SetsTheTotalAndFramesTheBody) {
     const fs::path scratch = server().scratch(c.name);
     const fs::path out = scratch / "sub" / "out.bin";
     server().set_rule(std::string("/length/") + c.name,
-                      json::parse(replaced(c.rule, "%GATE%", (scratch / "gate").string())));
+                      json::parse(replaced(c.rule, "%GATE%", server().path_for_server(scratch / "gate"))));
     GateOpener opener{scratch / "gate", {}};
     std::string text;
     const Failure failure = failure_of(
@@ -226,7 +226,9 @@ TEST_P(Cancel, StopsWithCancelledAndKeepsTheChunksBefore) {
     const CancelCase& c = GetParam();
     const fs::path scratch = server().scratch(c.name);
     const fs::path out = scratch / "sub" / "out.bin";
-    server().set_rule("/cancel", {{"body", "abc"}, {"chunk_size", 1}, {"gate", (scratch / "gate").string()}});
+    server().set_rule(
+        "/cancel",
+        {{"body", "abc"}, {"chunk_size", 1}, {"gate", server().path_for_server(scratch / "gate")}});
     server().clear_log();
     GateOpener opener{scratch / "gate", {}};
     int polls = 0;
@@ -351,6 +353,26 @@ const CodingCase coding_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ContentCoding, testing::ValuesIn(coding_cases),
                          [](const testing::TestParamInfo<CodingCase>& info) { return info.param.name; });
+
+// ---- A destination name beyond ASCII
+
+// Listed back from its folder, so that a name mangled on the way (a narrow path in the system's code
+// page) shows as another name.
+TEST(DestinationName, BeyondAsciiIsWrittenAsGiven) {
+    server().set_rule("/named.bin", {{"body", "named"}});
+    const fs::path folder = server().scratch("named");
+    const fs::path name = fs::u8path(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xA6.bin");
+    qor::download_file(server().url("/named.bin"), folder / name);
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<fs::path>{name});
+    EXPECT_EQ(read_file(folder / name), "named");
+    EXPECT_EQ(qor::sha256_file(folder / name),
+              "a157d36a739191c1826419da5c87aedf3dd0cd6828565ada2a38a6b68ed741e5");
+}
 
 // ---- The address is sent in normalised form
 

@@ -1,5 +1,6 @@
 // Starts the loopback CONNECT proxy (tests/server/connect_proxy.py) in front of a sample server:
-// whatever host a request names, its tunnel ends at 127.0.0.1 on the server's port.
+// whatever host a request names, its tunnel ends at 127.0.0.1 on the server's port. Under wine it takes
+// the one that CTest started for the program (connect_proxy_fixture.cpp).
 #pragma once
 
 #include <filesystem>

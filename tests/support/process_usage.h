@@ -1,16 +1,42 @@
-// What this process holds at a moment (Linux: /proc/self): open file descriptors and the
-// resident memory.
+// What this process holds at a moment (Linux: /proc/self; Windows: its handles and working set):
+// open file descriptors and the resident memory.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+// psapi.h needs the types of windows.h.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace qor::test {
 
+#ifdef _WIN32
+inline PROCESS_MEMORY_COUNTERS memory_counters() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+        throw std::runtime_error("cannot read the process's memory counters");
+    return counters;
+}
+
+// Windows has handles where POSIX has descriptors.
+inline std::size_t open_descriptor_count() {
+    DWORD count = 0;
+    if (!GetProcessHandleCount(GetCurrentProcess(), &count)) throw std::runtime_error("cannot count handles");
+    return count;
+}
+
+inline std::size_t resident_bytes() { return memory_counters().WorkingSetSize; }
+
+inline std::size_t peak_resident_bytes() { return memory_counters().PeakWorkingSetSize; }
+#else
 inline std::size_t open_descriptor_count() {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
@@ -33,5 +59,6 @@ inline std::size_t peak_resident_bytes() {
     }
     throw std::runtime_error("cannot read VmHWM from /proc/self/status");
 }
+#endif
 
 }  // namespace qor::test

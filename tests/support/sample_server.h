@@ -1,4 +1,5 @@
-// Starts the sample HTTPS server (tests/server/sample_server.py) for one test program.
+// Starts the sample HTTPS server (tests/server/sample_server.py) for one test program; under wine it
+// takes the one that CTest started for the program (sample_server_fixture.cpp).
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,8 @@ public:
     std::filesystem::path ca_bundle() const { return folder_ / "certs" / "ca.pem"; }
     // A scratch folder of the test's own, inside the server's folder.
     std::filesystem::path scratch(const std::string& name) const;
+    // A path as the server names it, for a rule (under wine the server sees Z:\a\b as /a/b).
+    std::string path_for_server(const std::filesystem::path& path) const;
 
     // Adds or replaces the rule for a request path (rule format: top of sample_server.py).
     void set_rule(const std::string& path, const nlohmann::json& rule);

@@ -22,7 +22,14 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
+    // The variable's value, as the program reads it; nothing when it is not set.
+    static std::optional<std::string> read(const std::string& name);
+    // Sets the variable for the rest of the process, or unsets it.
+    static void write(const std::string& name, const std::optional<std::string>& value);
+
 private:
+    void apply(const std::optional<std::string>& value) const { write(name_, value); }
+
 #ifdef _WIN32
     // The process environment of the wide API, which the program reads (not the C library's copy).
     static std::wstring wide(const std::string& utf8) {
@@ -42,7 +49,7 @@ private:
         return out;
     }
 
-    static std::optional<std::string> read(const std::string& name) {
+    static std::optional<std::string> read_wide(const std::string& name) {
         std::wstring buffer(32768, L'\0');
         SetLastError(ERROR_SUCCESS);
         const DWORD length =
@@ -52,26 +59,31 @@ private:
         return utf8(buffer);
     }
 
-    void apply(const std::optional<std::string>& value) const {
-        SetEnvironmentVariableW(wide(name_).c_str(), value ? wide(*value).c_str() : nullptr);
-    }
-#else
-    static std::optional<std::string> read(const std::string& name) {
-        if (const char* value = getenv(name.c_str())) return std::string(value);
-        return std::nullopt;
-    }
-
-    void apply(const std::optional<std::string>& value) const {
-        if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
 #endif
 
     std::string name_;
     std::optional<std::string> old_;
 };
+
+#ifdef _WIN32
+inline std::optional<std::string> ScopedEnv::read(const std::string& name) { return read_wide(name); }
+
+inline void ScopedEnv::write(const std::string& name, const std::optional<std::string>& value) {
+    SetEnvironmentVariableW(wide(name).c_str(), value ? wide(*value).c_str() : nullptr);
+}
+#else
+inline std::optional<std::string> ScopedEnv::read(const std::string& name) {
+    if (const char* value = getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+inline void ScopedEnv::write(const std::string& name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+#endif
 
 }  // namespace qor::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace {
 
 using namespace std::string_literals;
@@ -18,6 +19,12 @@ struct TextCase {
 class BodyToText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(BodyToText, DecodesByTheChosenCharset) {
+#ifdef _WIN32
+    // The Windows Qt of scripts/windows-deps has no ICU; Debian's decodes with ICU.
+    if (GetParam().name == std::string("DeclaredShiftJisBadTrailByte"))
+        GTEST_SKIP() << "Qt without ICU: its own Shift_JIS codec takes the byte after a bad lead byte "
+                        "into the replacement character";
+#endif
     EXPECT_EQ(qor::body_to_text(GetParam().body, GetParam().content_type), GetParam().expected);
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "scratch_folder.h"
 #include "transfer.h"
 
 namespace fs = std::filesystem;
@@ -24,14 +24,8 @@ struct DigestCase {
 
 class Sha256FileErrors : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern_text = (fs::temp_directory_path() / "qor_sha256_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern_text.data()), nullptr);
-        folder_ = pattern_text;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    qor::test::ScratchFolder scratch_{"sha256"};
+    const fs::path& folder_ = scratch_.path();
 };
 
 class Sha256File : public Sha256FileErrors, public testing::WithParamInterface<DigestCase> {};

@@ -1,75 +1,21 @@
-// The Windows system proxy as WinHTTP reads it from the current user's Internet Options.
-#include "platform/system_proxy.h"
-
+// The Windows system proxy as the Internet Options of the current user name it.
 #include <gtest/gtest.h>
-#include <windows.h>
 
-#include <optional>
-#include <vector>
+#include "internet_options_win.h"
+#include "platform/system_proxy.h"
+#include "windows_test_files.h"
 
 namespace {
 
-const wchar_t CONNECTIONS_KEY[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
-const wchar_t SETTINGS_VALUE[] = L"DefaultConnectionSettings";
+using qor::test::InternetOptionsProxy;
 
-// The binary value in which the Internet Options keep the LAN settings.
-std::vector<BYTE> connection_settings(DWORD flags, const std::string& proxy, const std::string& bypass) {
-    std::vector<BYTE> blob;
-    const auto append_number = [&](DWORD number) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(&number);
-        blob.insert(blob.end(), bytes, bytes + sizeof(number));
-    };
-    const auto append_text = [&](const std::string& text) {
-        append_number(static_cast<DWORD>(text.size()));
-        blob.insert(blob.end(), text.begin(), text.end());
-    };
-    append_number(0x46);  // the format's version
-    append_number(1);     // a change counter
-    append_number(flags);
-    append_text(proxy);
-    append_text(bypass);
-    append_text("");  // the automatic configuration script
-    return blob;
-}
-
-const DWORD DIRECT = 1;
-const DWORD USE_PROXY = 2;
-
-// Sets the current user's LAN settings for one test and puts the earlier ones back afterwards.
 class InternetOptions : public testing::Test {
 protected:
-    HKEY key = nullptr;
-    std::optional<std::vector<BYTE>> earlier;
-
-    void SetUp() override {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, CONNECTIONS_KEY, 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        DWORD size = 0;
-        if (RegQueryValueExW(key, SETTINGS_VALUE, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-            earlier.emplace(size);
-            RegQueryValueExW(key, SETTINGS_VALUE, nullptr, nullptr, earlier->data(), &size);
-        }
-    }
-    void TearDown() override {
-        if (earlier) {
-            RegSetValueExW(key, SETTINGS_VALUE, 0, REG_BINARY, earlier->data(),
-                           static_cast<DWORD>(earlier->size()));
-        } else {
-            RegDeleteValueW(key, SETTINGS_VALUE);
-        }
-        RegCloseKey(key);
-    }
-    void set(const std::vector<BYTE>& blob) {
-        ASSERT_EQ(
-            RegSetValueExW(key, SETTINGS_VALUE, 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())),
-            ERROR_SUCCESS);
-    }
+    InternetOptionsProxy options;
 };
 
 TEST_F(InternetOptions, ManualProxyWithBypassList) {
-    set(connection_settings(DIRECT | USE_PROXY, "proxy.example:8080", "*.corp.example;10.*;<local>"));
+    options.set(true, L"proxy.example:8080", L"*.corp.example;10.*;<local>");
     const auto settings = qor::platform::system_proxy();
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(settings->proxy, "http://proxy.example:8080");
@@ -78,7 +24,9 @@ TEST_F(InternetOptions, ManualProxyWithBypassList) {
 }
 
 TEST_F(InternetOptions, PerSchemeProxyTakesTheHttpsOne) {
-    set(connection_settings(USE_PROXY, "http=plain.example:80;https=secure.example:3128", ""));
+    if (qor::test::running_under_wine())
+        GTEST_SKIP() << "wine's WinINet keeps only the http= entry of a per-scheme proxy list";
+    options.set(true, L"http=plain.example:80;https=secure.example:3128", L"");
     const auto settings = qor::platform::system_proxy();
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(settings->proxy, "http://secure.example:3128");
@@ -87,12 +35,12 @@ TEST_F(InternetOptions, PerSchemeProxyTakesTheHttpsOne) {
 }
 
 TEST_F(InternetOptions, ProxySwitchedOffMeansNone) {
-    set(connection_settings(DIRECT, "proxy.example:8080", "<local>"));
+    options.set(false, L"proxy.example:8080", L"<local>");
     EXPECT_FALSE(qor::platform::system_proxy().has_value());
 }
 
 TEST_F(InternetOptions, NoSettingsMeansNone) {
-    RegDeleteValueW(key, SETTINGS_VALUE);
+    options.clear();
     EXPECT_FALSE(qor::platform::system_proxy().has_value());
 }
 

@@ -1,5 +1,4 @@
-#include "connect_proxy.h"
-
+// Starts the CONNECT proxy as a child process (POSIX).
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -11,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+
+#include "connect_proxy.h"
 
 namespace fs = std::filesystem;
 
