@@ -44,7 +44,6 @@ public:
 
 private:
     void write_rules() const;
-    void wait_for_port();
 
     std::filesystem::path folder_;
     std::filesystem::path root_;
