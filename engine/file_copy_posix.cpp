@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <system_error>
-#include <vector>
 
 #include "file_copy.h"
+#include "platform/read_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +40,7 @@ private:
     int fd_;
 };
 
-void write_all(int fd, const char* data, std::size_t length, const fs::path& path) {
+void write_all(int fd, const unsigned char* data, std::size_t length, const fs::path& path) {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, length);
         if (written < 0 && errno == EINTR) continue;
@@ -52,13 +52,14 @@ void write_all(int fd, const char* data, std::size_t length, const fs::path& pat
 
 // Plain reads and writes, so that a failure carries its own cause (a full disk as such).
 void copy_content(int from_fd, int to_fd, const fs::path& from, const fs::path& to) {
-    std::vector<char> buffer(COPY_BUFFER_SIZE);
+    platform::ReadBuffer buffer(COPY_BUFFER_SIZE);
     for (;;) {
         const ssize_t read = ::read(from_fd, buffer.data(), buffer.size());
         if (read < 0 && errno == EINTR) continue;
         if (read < 0) fail("cannot read", from);
         if (read == 0) return;
         write_all(to_fd, buffer.data(), static_cast<std::size_t>(read), to);
+        if (static_cast<std::size_t>(read) == buffer.size()) buffer.expect_long_run();
     }
 }
 

@@ -9,12 +9,13 @@
 #include <system_error>
 #include <vector>
 
+#include "filesystem_ops.h"
 #include "http/body_text.h"
 #include "http/content_length.h"
-#include "filesystem_ops.h"
 #include "http/http_client.h"
 #include "install_error.h"
 #include "manifest.h"
+#include "platform/read_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -133,15 +134,15 @@ std::string sha256_file(const fs::path& path) {
         throw std::runtime_error("Cannot start a SHA-256 digest");
     }
     File file = open_file(path, false);
-    // Left uninitialised: clearing 1 MiB would cost more than hashing a small file.
-    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[DIGEST_READ_SIZE]);
+    platform::ReadBuffer buffer(DIGEST_READ_SIZE);
     std::size_t read = 0;
     do {  // a short read means the end of the file, or an error
-        read = std::fread(buffer.get(), 1, DIGEST_READ_SIZE, file.get());
-        if (read > 0 && EVP_DigestUpdate(context.get(), buffer.get(), read) != 1) {
+        read = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (read > 0 && EVP_DigestUpdate(context.get(), buffer.data(), read) != 1) {
             throw std::runtime_error("SHA-256 digest failed");
         }
-    } while (read == DIGEST_READ_SIZE);
+        if (read == buffer.size()) buffer.expect_long_run();
+    } while (read == buffer.size());
     if (std::ferror(file.get())) throw fs::filesystem_error("cannot read file", path, last_error());
     close_file(file, path);
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -39,6 +39,8 @@ TEST_P(Sha256File, GivesTheKnownDigest) {
 const DigestCase cases[] = {
     {"Empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
     {"Abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {"ExactlyOneRead", pattern(1048576), "34edabe4c332d3aefe75d1484f1e014925e10955bb4ba0a398abae061bea72c7"},
+    {"OneReadAndAByte", pattern(1048577), "f82352844ae07f46c805fca30227a72205ffeb29fd618012014ee42882b4840e"},
     {"ExactlyTwoReads", pattern(2097152), "95d78aafb8784a84cbff6599972c4703e39040ee00ed3cf3e068cac7e1761b8a"},
     {"ThreeReadsAndATail", pattern(3145733),
      "a92ecca108d6f905c752f26abf1a40bac64e2161d040a4caa9fe5ace87e285e0"},

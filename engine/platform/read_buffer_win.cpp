@@ -1,0 +1,12 @@
+#include "platform/read_buffer.h"
+
+namespace qor::platform {
+
+// Windows gives large pages only to a process with the right to lock memory: ordinary memory.
+ReadBuffer::ReadBuffer(std::size_t size) : size_(size), data_(new unsigned char[size]) {}
+
+ReadBuffer::~ReadBuffer() { delete[] data_; }
+
+void ReadBuffer::expect_long_run() { on_large_page_ = true; }
+
+}  // namespace qor::platform
