@@ -1,11 +1,10 @@
 #include <windows.h>
 
-#include <memory>
 #include <system_error>
-#include <type_traits>
 #include <vector>
 
 #include "file_copy.h"
+#include "platform/win32_handle_win.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +18,7 @@ constexpr DWORD COPY_BUFFER_SIZE = 1048576;
 constexpr DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+using FileHandle = platform::UniqueHandle;
 
 std::error_code last_error() {
     return std::error_code(static_cast<int>(::GetLastError()), std::system_category());

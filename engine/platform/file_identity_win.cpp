@@ -1,25 +1,14 @@
 #include <windows.h>
 
-#include <memory>
 #include <system_error>
 
 #include "platform/file_identity.h"
+#include "platform/win32_handle_win.h"
 
 namespace fs = std::filesystem;
 
 namespace qor::platform {
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
-
-bool means_absent(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_DRIVE ||
-           error == ERROR_NOT_READY || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
-           error == ERROR_CANT_RESOLVE_FILENAME;
-}
 
 std::uint64_t joined(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
 
@@ -40,7 +29,7 @@ std::optional<FileIdentity> file_identity(const fs::path& path) {
         if (means_absent(error)) return std::nullopt;
         fail(path, error);
     }
-    const FileHandle file(opened);
+    const UniqueHandle file(opened);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.get(), &information)) fail(path, GetLastError());
     FileIdentity identity;

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/wide_text_win.h"
+#include "platform/win32_handle_win.h"
 #include "platform/windows_path.h"
 
 #include <windows.h>
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 namespace qor::platform {
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct LocalFreer {
     void operator()(LPWSTR* block) const { LocalFree(block); }
@@ -55,22 +51,6 @@ std::optional<std::wstring> wide_text(Fill fill) {
     }
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return std::nullopt;
-}
-
-// Errors that only say that the path, or a part of it, is not there.
-bool means_absent(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-        case ERROR_NOT_READY:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-        case ERROR_CANT_RESOLVE_FILENAME:  // a loop of links
-            return true;
-        default:
-            return false;
-    }
 }
 
 // The absolute form of the path, with "." and ".." applied and backslashes; relative paths and bare
