@@ -1,9 +1,9 @@
 #include <windows.h>
 
 #include <system_error>
-#include <vector>
 
 #include "file_copy.h"
+#include "platform/read_buffer.h"
 #include "platform/win32_handle_win.h"
 
 namespace fs = std::filesystem;
@@ -48,13 +48,13 @@ FileHandle create_new(const fs::path& path) {
 }
 
 void copy_content(HANDLE from_handle, HANDLE to_handle, const fs::path& from, const fs::path& to) {
-    std::vector<char> buffer(COPY_BUFFER_SIZE);
+    platform::ReadBuffer buffer(COPY_BUFFER_SIZE);
     for (;;) {
         DWORD read = 0;
         if (!::ReadFile(from_handle, buffer.data(), COPY_BUFFER_SIZE, &read, nullptr))
             fail("cannot read", from);
         if (read == 0) return;
-        const char* data = buffer.data();
+        const unsigned char* data = buffer.data();
         while (read > 0) {
             DWORD written = 0;
             if (!::WriteFile(to_handle, data, read, &written, nullptr)) fail("cannot write", to);
