@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "connect_proxy.h"
+#include "log_lines.h"
 #include "scoped_env.h"
 
 namespace fs = std::filesystem;
@@ -35,11 +36,6 @@ ConnectProxy::~ConnectProxy() = default;
 
 std::string ConnectProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::vector<std::string> ConnectProxy::request_lines() const {
-    std::vector<std::string> lines;
-    std::ifstream log(folder_ / "proxy.log");
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> ConnectProxy::request_lines() const { return log_lines(folder_ / "proxy.log"); }
 
 }  // namespace qor::test

@@ -1,9 +1,9 @@
 // Starts the CONNECT proxy as a child process (POSIX).
-#include <fstream>
 #include <system_error>
 
 #include "child_process_posix.h"
 #include "connect_proxy.h"
+#include "log_lines.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +32,6 @@ ConnectProxy::~ConnectProxy() {
 
 std::string ConnectProxy::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-std::vector<std::string> ConnectProxy::request_lines() const {
-    std::vector<std::string> lines;
-    std::ifstream log(folder_ / "requests.log");
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> ConnectProxy::request_lines() const { return log_lines(folder_ / "requests.log"); }
 
 }  // namespace qor::test

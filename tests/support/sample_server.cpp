@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "log_lines.h"
+
 namespace fs = std::filesystem;
 
 namespace qor::test {
@@ -37,12 +39,7 @@ void SampleServer::write_rules() const {
     fs::rename(partial, folder_ / "rules.json");
 }
 
-std::vector<std::string> SampleServer::request_lines() const {
-    std::vector<std::string> lines;
-    std::ifstream log(folder_ / "requests.log");
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> SampleServer::request_lines() const { return log_lines(folder_ / "requests.log"); }
 
 void SampleServer::clear_log() { std::ofstream(folder_ / "requests.log", std::ios::trunc); }
 
