@@ -3,7 +3,6 @@
 // the installation folder; whole coded bodies install byte for byte.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 using nlohmann::json;
 using qor::test::Distribution;
 using qor::test::InstallationScene;
+using qor::test::sha256_hex;
 using qor::test::snapshot;
 
 namespace {
@@ -26,12 +26,6 @@ std::string sample_text() {
         text +=
             "line " + std::to_string(line) + " of the QOR sample text, " + std::to_string(line % 97) + "\n";
     return text;
-}
-
-std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
 }
 
 std::string lowered(std::string text) {

@@ -3,11 +3,12 @@
 // of its own, so that its wait runs beside the other tests rather than after them.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDialog>
 #include <nlohmann/json.hpp>
 
 #include "installation_scene.h"
+
+using qor::test::sha256_hex;
 
 namespace {
 
@@ -18,12 +19,6 @@ std::string body() {
     std::string bytes(BODY_SIZE, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7919) % 26);
     return bytes;
-}
-
-std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
 }
 
 TEST(DownloadTimeout, TenSilentSecondsMidBodyAreWaitedFor) {

@@ -3,7 +3,6 @@
 // without a crash and with the memory that the manifest's size explains.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -16,6 +15,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using qor::test::Distribution;
 using qor::test::InstallationScene;
+using qor::test::sha256_hex;
 using qor::test::snapshot;
 
 namespace {
@@ -31,12 +31,6 @@ constexpr std::size_t MEBIBYTE = 1024 * 1024;
 Distribution& server() {
     static Distribution instance;
     return instance;
-}
-
-std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
 }
 
 // The growth of the resident memory at its peak during one action.

@@ -27,15 +27,11 @@ using qor::test::TempTree;
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
+using qor::test::sha256_hex;
+
 namespace {
 
 const QString SHIPPED_FORMS = QStringLiteral(QOR_SOURCE_DIR "/ui");
-
-std::string sha256_hex(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 // What the progress dialog shows each time the routine processes events.
 struct Shown {

@@ -2,6 +2,7 @@
 // files put in its served folder, and the paths it was asked for.
 #pragma once
 
+#include <QCryptographicHash>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,13 @@
 #include "sample_server.h"
 
 namespace qor::test {
+
+// The bytes' SHA-256 digest in lower-case hexadecimal, as a manifest's "sha256" gives it.
+inline std::string sha256_hex(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
 
 class Distribution {
 public:

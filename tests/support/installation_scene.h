@@ -3,7 +3,6 @@
 // The program's resource root is the build tree's (the test programs sit in build/tests).
 #pragma once
 
-#include <QCryptographicHash>
 #include <QDialog>
 #include <exception>
 #include <filesystem>
@@ -25,12 +24,7 @@ namespace qor::test {
 // A file's bytes as a snapshot shows them: whole when short, else their size and a digest.
 inline std::string shown_content(const std::string& bytes) {
     if (bytes.size() <= 64) return bytes;
-    return "<" + std::to_string(bytes.size()) + " bytes, SHA-256 " +
-           QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-               .toHex()
-               .left(16)
-               .toStdString() +
-           "...>";
+    return "<" + std::to_string(bytes.size()) + " bytes, SHA-256 " + sha256_hex(bytes).substr(0, 16) + "...>";
 }
 
 // Every entry below a folder: a file as shown_content, a folder as "<folder>", a link as
