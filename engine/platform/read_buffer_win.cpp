@@ -7,6 +7,6 @@ ReadBuffer::ReadBuffer(std::size_t size) : size_(size), data_(new unsigned char[
 
 ReadBuffer::~ReadBuffer() { delete[] data_; }
 
-void ReadBuffer::expect_long_run() { on_large_page_ = true; }
+void ReadBuffer::expect_long_run() {}
 
 }  // namespace qor::platform
